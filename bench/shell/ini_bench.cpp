@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/sdl/ini.h"
+#include "shell/common/ini.h"
 
 namespace {
 

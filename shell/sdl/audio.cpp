@@ -10,7 +10,7 @@
 #include "core/game_state.h"
 #include "core/host.h"
 #include "render/catalogue.h"
-#include "shell/sdl/effect_channel.h"
+#include "shell/common/effect_channel.h"
 #include "shell/sdl/quiet_stderr.h"
 
 namespace velno {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/fonts.h"
-#include "shell/sdl/dialog_logic.h"
+#include "shell/common/dialog_logic.h"
 #include "shell/sdl/sjis.h"
 #include "shell/sdl/text_layout.h"
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/sdl/ini.h"
+#include "shell/common/ini.h"
 
 namespace velno {
 namespace {

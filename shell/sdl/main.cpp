@@ -26,7 +26,7 @@
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
 #include "shell/sdl/hiscore_file.h"
-#include "shell/sdl/input_fold.h"
+#include "shell/common/input_fold.h"
 #include "shell/sdl/options.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/quiet_stderr.h"

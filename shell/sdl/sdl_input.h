@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/sdl/input_fold.h"
+#include "shell/common/input_fold.h"
 
 typedef struct _SDL_Joystick SDL_Joystick;
 

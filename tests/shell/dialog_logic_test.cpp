@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/sdl/dialog_logic.h"
+#include "shell/common/dialog_logic.h"
 
 namespace {
 
@@ -230,6 +230,64 @@ TEST(MessageBox, YesNoCannotBeEscapedButOkCan) {
     DialogState o(ok);
     EXPECT_EQ(o.key(Key::Escape), CMD_OK);
     EXPECT_EQ(o.key(Key::Enter), CMD_OK);
+}
+
+// The non-blocking sequence the browser runs: the same boxes, in the same
+// order, with the same results as the blocking procedures above.
+TEST(DialogFlow, CommandSequencesGiveTheProceduresResults) {
+    struct Case {
+        const char* name;
+        std::vector<int> commands;
+        int result;  // -2: still open
+        std::vector<std::string> captions;  // of each dialog shown, in order
+    };
+    const std::string intro = introTemplate().caption, course = courseTemplate().caption;
+    const std::string question = "\x8E\xBF\x96\xE2", answer = "\x89\xF1\x93\x9A";
+    const std::vector<Case> cases = {
+        {"agree, dial-up", {CMD_OK, CMD_OK}, 0, {intro, course, ""}},
+        {"agree, cancel", {CMD_OK, CMD_CANCEL}, -1, {intro, course, ""}},
+        {"refuse, confirmed", {CMD_CANCEL, CMD_YES, CMD_YES, CMD_YES, CMD_OK}, -1,
+         {intro, question, question, question, answer, ""}},
+        {"refuse, no at the second", {CMD_CANCEL, CMD_YES, CMD_NO, CMD_OK, CMD_OK}, 0,
+         {intro, question, question, intro, course, ""}},
+        {"ignored commands", {CMD_YES, CMD_CANCEL, CMD_OK}, -2, {intro, intro, question, question}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFlow flow;
+        std::vector<std::string> shown{flow.layout().caption};
+        for (int command : c.commands) {
+            flow.command(command);
+            shown.push_back(flow.done() ? "" : flow.layout().caption);
+        }
+        EXPECT_EQ(shown, c.captions);
+        EXPECT_EQ(flow.done() ? flow.result() : -2, c.result);
+    }
+}
+
+TEST(DialogFlow, BoxesAreTheProceduresAndTheIntroKeepsItsFocus) {
+    DialogFlow flow;
+    flow.state().key(Key::Tab);  // focus on the refuse button
+    const int focus = flow.state().focus();
+    ASSERT_TRUE(flow.command(*flow.state().key(Key::Enter)));
+    EXPECT_EQ(flow.stage(), DialogFlow::Stage::Question);
+    EXPECT_EQ(flow.layout().controls[0].text, refusalBox(0).text);
+    EXPECT_EQ(flow.icon(), Icon::Question);
+    EXPECT_EQ(flow.state().key(Key::Escape), std::nullopt);  // a question must be answered
+    flow.command(*flow.state().letter('n', true));
+    EXPECT_EQ(flow.stage(), DialogFlow::Stage::Intro);
+    EXPECT_EQ(flow.state().focus(), focus);
+    // The course dialog opens with dial-up checked; the arrows pick ADSL.
+    flow.command(*flow.state().letter('a', true));
+    ASSERT_EQ(flow.stage(), DialogFlow::Stage::Course);
+    EXPECT_TRUE(flow.state().checkedId(ID_RADIO_DIALUP));
+    flow.state().key(Key::Tab);
+    flow.state().key(Key::Tab);
+    flow.state().key(Key::Down);
+    flow.state().key(Key::Down);
+    flow.command(*flow.state().key(Key::Enter));
+    EXPECT_TRUE(flow.done());
+    EXPECT_EQ(flow.result(), 2);
 }
 
 TEST(Mnemonic, MarkerIsFoundAndRemovedInShiftJis) {

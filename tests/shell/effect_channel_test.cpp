@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "shell/sdl/effect_channel.h"
+#include "shell/common/effect_channel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/sdl/ini.h"
+#include "shell/common/ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const keys[] = {"DIALUP", "ISDN", "ADSL", "HIKARI"};

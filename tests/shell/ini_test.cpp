@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/sdl/ini.h"
+#include "shell/common/ini.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Folding keys and two joysticks into one tick's input.
 #include <gtest/gtest.h>
 
-#include "shell/sdl/input_fold.h"
+#include "shell/common/input_fold.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/sdl/input_fold.h"
+#include "shell/common/input_fold.h"
 
 namespace velno {
 

@@ -5,7 +5,7 @@
 
 namespace velno {
 
-// What plays the sounds; the SDL mixer in the game, a fake in the tests.
+// What plays the sounds: the SDL mixer, the browser's WebAudio, a fake in the tests.
 class EffectOutput {
 public:
     virtual ~EffectOutput() = default;

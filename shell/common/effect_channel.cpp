@@ -1,4 +1,4 @@
-#include "shell/sdl/effect_channel.h"
+#include "shell/common/effect_channel.h"
 
 namespace velno {
 

@@ -1,7 +1,8 @@
 // The behaviour of the game's dialogs and message boxes without any drawing:
 // their controls, keyboard focus, buttons, radio buttons and the scroll
-// position of the story box, and what each dialog returns. The SDL layer
-// (dialogs.cpp) feeds it keys and clicks and draws what it holds.
+// position of the story box, and what each dialog returns. Each platform's
+// drawing layer (SDL windows, HTML) feeds it keys and clicks and draws what
+// it holds.
 #pragma once
 
 #include <optional>
@@ -123,6 +124,58 @@ public:
 // The intro's answer to a command: 1 to agree, 2 after the refusal has been
 // confirmed three times, nothing while the dialog stays open.
 std::optional<int> introCommand(int command, MessageBoxes& boxes);
+
+// The message boxes of a refusal, in the order they are asked: the three
+// questions (Yes/No, question icon), then the answer (OK, stop icon).
+struct BoxText {
+    const char* text;     // Shift-JIS
+    const char* caption;  // Shift-JIS
+    Buttons buttons;
+    Icon icon;
+};
+constexpr int REFUSAL_QUESTIONS = 3;
+// Step 0 to 2: the questions; step 3: the answer.
+BoxText refusalBox(int step);
+
+// The intro, the refusal's message boxes and the course dialog as one
+// sequence that takes one command at a time, for a platform whose message
+// boxes do not block (the browser). It asks the same questions in the same
+// order and gives the same results as introCommand and courseCommand.
+class DialogFlow {
+public:
+    enum class Stage { Intro, Question, Answer, Course, Done };
+
+    DialogFlow();
+    DialogFlow(const DialogFlow&) = delete;
+    DialogFlow& operator=(const DialogFlow&) = delete;
+
+    Stage stage() const { return stage_; }
+    // The dialog or message box that is up, and its live state.
+    const Template& layout() const { return state().layout(); }
+    DialogState& state();
+    const DialogState& state() const;
+    // The icon of the message box that is up.
+    Icon icon() const { return icon_; }
+    // Feeds a command of the dialog that is up (from its DialogState).
+    // Returns true when another dialog or message box replaced it.
+    bool command(int command);
+    bool done() const { return stage_ == Stage::Done; }
+    // The course 0 to 3, or -1 when the intro was refused or the course
+    // dialog cancelled. Meaningful once done.
+    int result() const { return result_; }
+
+private:
+    void showBox(int step);
+
+    Stage stage_ = Stage::Intro;
+    int step_ = 0;
+    int result_ = -1;
+    Icon icon_ = Icon::Question;
+    Template box_;          // the message box that is up
+    DialogState intro_;     // kept while a question is asked
+    DialogState course_;
+    DialogState boxState_;
+};
 
 // The course from the check states of the first three radio buttons: the
 // first one checked gives 0, 1 or 2; none checked gives 3.

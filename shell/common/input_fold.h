@@ -1,5 +1,5 @@
 // Folding the held keys and two joysticks into the input of one tick. Pure:
-// the SDL side only fills these records.
+// each platform (SDL, the browser) only fills these records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell/sdl/dialog_logic.h"
+#include "shell/common/dialog_logic.h"
 
 #include <algorithm>
 
@@ -381,16 +381,104 @@ void DialogState::scrollTo(int line) {
 
 // ---- The dialogs' procedures ---------------------------------------------
 
+BoxText refusalBox(int step) {
+    if (step < REFUSAL_QUESTIONS) {
+        return {QUESTIONS[step], QUESTION_CAPTION, Buttons::YesNo, Icon::Question};
+    }
+    return {STINGY, ANSWER_CAPTION, Buttons::Ok, Icon::Stop};
+}
+
 std::optional<int> introCommand(int command, MessageBoxes& boxes) {
     if (command == CMD_OK) return 1;
     if (command != CMD_CANCEL) return std::nullopt;
-    for (const char* question : QUESTIONS) {
-        if (boxes.show(question, QUESTION_CAPTION, Buttons::YesNo, Icon::Question) != CMD_YES) {
+    for (int step = 0; step < REFUSAL_QUESTIONS; ++step) {
+        const BoxText box = refusalBox(step);
+        if (boxes.show(box.text, box.caption, box.buttons, box.icon) != CMD_YES) {
             return std::nullopt;
         }
     }
-    boxes.show(STINGY, ANSWER_CAPTION, Buttons::Ok, Icon::Stop);
+    const BoxText answer = refusalBox(REFUSAL_QUESTIONS);
+    boxes.show(answer.text, answer.caption, answer.buttons, answer.icon);
     return 2;
+}
+
+// ---- DialogFlow ----------------------------------------------------------
+
+namespace {
+
+int controlIndex(const Template& tmpl, int id) {
+    for (std::size_t i = 0; i < tmpl.controls.size(); ++i) {
+        if (tmpl.controls[i].id == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+DialogFlow::DialogFlow()
+    : box_{"", 0, 0, {}, 0},
+      intro_(introTemplate()),
+      course_(courseTemplate()),
+      boxState_(introTemplate()) {
+    // Dial-up is checked when the course dialog opens.
+    course_.checkRadio(controlIndex(courseTemplate(), ID_RADIO_DIALUP));
+}
+
+DialogState& DialogFlow::state() {
+    return stage_ == Stage::Intro ? intro_ : stage_ == Stage::Course ? course_ : boxState_;
+}
+
+const DialogState& DialogFlow::state() const {
+    return stage_ == Stage::Intro ? intro_ : stage_ == Stage::Course ? course_ : boxState_;
+}
+
+void DialogFlow::showBox(int step) {
+    step_ = step;
+    const BoxText box = refusalBox(step);
+    box_ = messageBoxTemplate(box.text, box.caption, box.buttons);
+    icon_ = box.icon;
+    boxState_ = DialogState(box_);
+    stage_ = step < REFUSAL_QUESTIONS ? Stage::Question : Stage::Answer;
+}
+
+bool DialogFlow::command(int command) {
+    switch (stage_) {
+        case Stage::Intro:
+            if (command == CMD_OK) {
+                stage_ = Stage::Course;
+                return true;
+            }
+            if (command == CMD_CANCEL) {
+                showBox(0);
+                return true;
+            }
+            return false;
+        case Stage::Question:
+            if (command == CMD_YES) {
+                showBox(step_ + 1);
+            } else if (command == CMD_NO) {
+                // Back to the intro as it was left.
+                stage_ = Stage::Intro;
+            } else {
+                return false;
+            }
+            return true;
+        case Stage::Answer:
+            if (command != CMD_OK) return false;
+            result_ = -1;
+            stage_ = Stage::Done;
+            return true;
+        case Stage::Course: {
+            const std::optional<int> course = courseCommand(command, course_);
+            if (!course) return false;
+            result_ = *course;
+            stage_ = Stage::Done;
+            return true;
+        }
+        case Stage::Done:
+            return false;
+    }
+    return false;
 }
 
 int courseFromChecks(bool dialup, bool isdn, bool adsl) {

@@ -1,4 +1,4 @@
-#include "shell/sdl/ini.h"
+#include "shell/common/ini.h"
 
 #include <vector>
 
