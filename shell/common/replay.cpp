@@ -1,10 +1,6 @@
 #include "shell/common/replay.h"
 
-#include <zlib.h>
-
 #include <cstring>
-
-#include "shell/common/atomic_file.h"
 
 namespace {
 
@@ -32,8 +28,7 @@ uint64_t get(const std::string& in, std::size_t at, int bytes) {
 }
 
 uint32_t checksum(const std::string& bytes, std::size_t length) {
-    return static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)));
+    return replayChecksum(reinterpret_cast<const unsigned char*>(bytes.data()), length);
 }
 
 bool sameInput(const InputState& a, const InputState& b) {
@@ -157,20 +152,6 @@ bool decodeReplay(const std::string& bytes, Replay& replay, std::string& reason)
     return true;
 }
 
-bool readReplayFile(const std::string& path, Replay& replay, std::string& error) {
-    std::string bytes;
-    std::string reason;
-    if (!readWholeFile(path, bytes, reason) || !decodeReplay(bytes, replay, reason)) {
-        error = path + ": " + reason;
-        return false;
-    }
-    return true;
-}
-
-bool writeReplayFile(const std::string& path, const Replay& replay, std::string& error) {
-    return writeFileAtomically(path, encodeReplay(replay), error);
-}
-
 std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t score,
                               int32_t lives) {
     if (ticks != replay.ticks) {
@@ -194,23 +175,4 @@ std::string latestReplayName(int32_t course) {
 
 std::string bestReplayName(int32_t course) {
     return std::string(COURSES[course].hiScoreKey) + "-best.vrp";
-}
-
-bool keepGameReplays(const std::string& folder, const Replay& replay, std::string& error) {
-    if (replay.course < COURSE_DIALUP || replay.course > COURSE_HIKARI) {
-        error = "no course " + std::to_string(replay.course);
-        return false;
-    }
-    if (!makeDirectories(folder)) {
-        error = "cannot create the folder " + folder;
-        return false;
-    }
-    if (!writeReplayFile(folder + "/" + latestReplayName(replay.course), replay, error)) {
-        return false;
-    }
-    if (replay.score > replay.hiScore &&
-        !writeReplayFile(folder + "/" + bestReplayName(replay.course), replay, error)) {
-        return false;
-    }
-    return true;
 }

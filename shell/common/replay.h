@@ -8,6 +8,7 @@
 //   footer  "VEND", u64 ticks, u32 score, i32 lives, u32 CRC-32 of all bytes before it
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t sco
 // beat the high score stored when it started. Returns false with `error` when
 // a file could not be written; a file that was written stays.
 bool keepGameReplays(const std::string& folder, const Replay& replay, std::string& error);
+
+// The CRC-32 (the zlib and PNG one) of the footer. zlib's in the native
+// builds (replay_crc_zlib.cpp); the WebAssembly build, which has no zlib,
+// links its own (shell/web/crc32.cpp), checked against zlib's by the tests.
+uint32_t replayChecksum(const unsigned char* bytes, std::size_t length);
 
 // The file names `keepGameReplays` uses for a course.
 std::string latestReplayName(int32_t course);

@@ -1,0 +1,374 @@
+// velno in a browser: the WebAssembly side of the page. A reactor module
+// whose exports the JavaScript host (velno.js) calls: the game timer, the
+// held keys and sticks, painting into a frame the page copies to its canvas,
+// the dialogs' behaviour, the high-score INI text and replays. It implements
+// the host operations of the game core; sounds go back to the page through
+// three imported functions.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/host.h"
+#include "render/canvas.h"
+#include "shell/common/dialog_logic.h"
+#include "shell/common/effect_channel.h"
+#include "shell/common/ini.h"
+#include "shell/common/input_fold.h"
+#include "shell/common/replay.h"
+#include "shell/common/session.h"
+
+#define VELNO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#define VELNO_IMPORT(name) __attribute__((import_module("velno"), import_name(#name)))
+
+// The page's one effect channel (an AudioBufferSourceNode at a time).
+extern "C" {
+VELNO_IMPORT(effect_playing) int32_t webEffectPlaying();
+VELNO_IMPORT(effect_start) int32_t webEffectStart(int32_t number);
+VELNO_IMPORT(effect_stop) void webEffectStop();
+}
+
+namespace {
+
+SoftwareCanvas* canvas = nullptr;
+// The frame as the page's ImageData wants it: R, G, B, A bytes.
+std::vector<uint32_t> rgba(static_cast<std::size_t>(CLIENT_WIDTH) * CLIENT_HEIGHT, 0xFFFFFFFFu);
+// The bounding box of what the last paint changed (left, top, right, bottom).
+int32_t painted[4] = {0, 0, 0, 0};
+
+GameSession session;
+bool windowOpen = false;
+bool foreground = false;
+uint32_t clockMs = 0;
+velno::HeldKeys keys;
+velno::JoystickReading sticks[2];
+
+// Bytes handed to the page: the last string or file asked for.
+std::string out;
+std::string message;
+
+velno::dialog::DialogFlow* flow = nullptr;
+
+class PageEffects final : public velno::EffectOutput {
+public:
+    bool isPlaying() override { return webEffectPlaying() != 0; }
+    bool start(int number) override { return webEffectStart(number) != 0; }
+    void stop() override { webEffectStop(); }
+};
+PageEffects effects;
+
+const char* give(std::string text) {
+    out = std::move(text);
+    return out.data();
+}
+
+uint32_t toRgba(uint32_t xrgb) {
+    // 0x00RRGGBB to the bytes R, G, B, 255 in little-endian memory.
+    return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
+}
+
+}  // namespace
+
+// ---- Host operations of the game core ------------------------------------
+
+void invalidateArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (windowOpen) canvas->invalidate(left, top, right, bottom);
+}
+
+void invalidateAll() {
+    if (windowOpen) canvas->invalidateAll();
+}
+
+void playEffect(int number, bool noStop) {
+    velno::playOnEffectChannel(effects, number, noStop);
+}
+
+void closeMainWindow() { windowOpen = false; }
+
+bool isMainWindowForeground() { return windowOpen && foreground; }
+
+uint32_t currentTimeMs() { return clockMs; }
+
+InputState sampleInput() {
+    return session.input(velno::foldInput(keys, sticks[0], sticks[1]));
+}
+
+// ---- Frame ---------------------------------------------------------------
+
+// Decodes the pictures and opens the glyph tables. Returns 1 when all is
+// there; what is missing goes to the console and draws nothing.
+VELNO_EXPORT(velno_init) int32_t velnoInit() {
+    static SoftwareCanvas frame;
+    canvas = &frame;
+    std::string error;
+    const bool complete = frame.init(error);
+    if (!complete) std::fprintf(stderr, "velno: %s\n", error.c_str());
+    return complete ? 1 : 0;
+}
+
+VELNO_EXPORT(velno_frame) const uint32_t* velnoFrame() { return rgba.data(); }
+VELNO_EXPORT(velno_canvas_pixels) const uint32_t* velnoCanvasPixels() { return canvas->pixels(); }
+VELNO_EXPORT(velno_painted) const int32_t* velnoPainted() { return painted; }
+
+// Repaints the damaged region (as a paint message would) and converts what
+// changed into the page's frame. Returns 1 when anything was painted; the
+// changed box is then in velno_painted().
+VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
+    if (!canvas->hasDamage()) return 0;
+    Rect box{CLIENT_WIDTH, CLIENT_HEIGHT, 0, 0};
+    Rect rects[SoftwareCanvas::MAX_DAMAGE_RECTS];
+    const int count = canvas->damageCount();
+    for (int i = 0; i < count; ++i) {
+        rects[i] = canvas->damage(i);
+        box.left = std::min(box.left, rects[i].left);
+        box.top = std::min(box.top, rects[i].top);
+        box.right = std::max(box.right, rects[i].right);
+        box.bottom = std::max(box.bottom, rects[i].bottom);
+    }
+    canvas->paint();
+    const uint32_t* src = canvas->pixels();
+    for (int i = 0; i < count; ++i) {
+        for (int32_t y = rects[i].top; y < rects[i].bottom; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * CLIENT_WIDTH;
+            for (int32_t x = rects[i].left; x < rects[i].right; ++x) {
+                rgba[row + x] = toRgba(src[row + x]);
+            }
+        }
+    }
+    painted[0] = box.left;
+    painted[1] = box.top;
+    painted[2] = box.right;
+    painted[3] = box.bottom;
+    return 1;
+}
+
+// ---- The game --------------------------------------------------------------
+
+// Bytes the page passes in (a replay file, the INI text) live here.
+VELNO_EXPORT(velno_alloc) char* velnoAlloc(int32_t size) {
+    return static_cast<char*>(std::malloc(static_cast<std::size_t>(size > 0 ? size : 1)));
+}
+VELNO_EXPORT(velno_free) void velnoFree(char* p) { std::free(p); }
+// The length of the last string or file returned.
+VELNO_EXPORT(velno_out_length) int32_t velnoOutLength() { return static_cast<int32_t>(out.size()); }
+
+// Plans a game: source 0 the player, 1 the built-in player.
+VELNO_EXPORT(velno_plan) void velnoPlan(int32_t source, int32_t course) {
+    session.plan(source == 1 ? InputSource::Bot : InputSource::Player, course);
+}
+
+// Plans the playback of a replay file. Returns 0, or 1 with the reason in
+// velno_message().
+VELNO_EXPORT(velno_plan_replay) int32_t velnoPlanReplay(const char* bytes, int32_t size) {
+    Replay replay;
+    std::string reason;
+    if (!decodeReplay(std::string(bytes, static_cast<std::size_t>(size)), replay, reason)) {
+        message = reason;
+        return 1;
+    }
+    session.planReplay(std::move(replay));
+    return 0;
+}
+
+VELNO_EXPORT(velno_message) const char* velnoMessage() { return give(message); }
+VELNO_EXPORT(velno_course) int32_t velnoCourse() { return session.course(); }
+// The window title for the course (Shift-JIS).
+VELNO_EXPORT(velno_caption) const char* velnoCaption() {
+    return give(COURSES[session.course()].caption);
+}
+VELNO_EXPORT(velno_hiscore_key) const char* velnoHiScoreKey() {
+    return give(COURSES[session.course()].hiScoreKey);
+}
+
+// The new game up to the window, then the window's first paint (the banner
+// only, the game not being set up yet), then the rest of the new game.
+VELNO_EXPORT(velno_start) void velnoStart(uint32_t clockSeed, uint32_t storedHiScore) {
+    session.beginBeforeWindow();
+    windowOpen = true;
+    canvas->invalidateAll();
+    velnoPaint();
+    session.beginAfterWindow(clockSeed, storedHiScore);
+}
+
+// One timer message at `nowMs` on the page's millisecond clock. Returns 1
+// when the game processed a tick.
+VELNO_EXPORT(velno_timer) int32_t velnoTimer(uint32_t nowMs) {
+    if (!windowOpen) return 0;
+    clockMs = nowMs;
+    const uint32_t before = gameState.lastTickTime;
+    const uint64_t ticksBefore = session.ticks();
+    tickGame(GAME_TIMER_ID);
+    // A replay ends its window when it has given its last recorded tick.
+    if (session.replayFinished()) closeMainWindow();
+    return gameState.lastTickTime != before || session.ticks() != ticksBefore ? 1 : 0;
+}
+
+VELNO_EXPORT(velno_window_open) int32_t velnoWindowOpen() { return windowOpen ? 1 : 0; }
+VELNO_EXPORT(velno_close) void velnoClose() { closeMainWindow(); }
+VELNO_EXPORT(velno_set_foreground) void velnoSetForeground(int32_t on) { foreground = on != 0; }
+VELNO_EXPORT(velno_ticks) double velnoTicks() { return static_cast<double>(session.ticks()); }
+VELNO_EXPORT(velno_phase) int32_t velnoPhase() { return gameState.phase; }
+VELNO_EXPORT(velno_score) uint32_t velnoScore() { return gameState.score; }
+VELNO_EXPORT(velno_lives) int32_t velnoLives() { return gameState.lives; }
+VELNO_EXPORT(velno_player_x) int32_t velnoPlayerX() { return gameState.playerX; }
+
+// The held keys: bit 0 Left, 1 Right, 2 Space, 3 X, 4 Z, 5 left Shift,
+// 6 right Shift, 7 left Ctrl, 8 right Ctrl.
+VELNO_EXPORT(velno_set_keys) void velnoSetKeys(uint32_t bits) {
+    keys.left = bits & 1u;
+    keys.right = bits & 2u;
+    keys.space = bits & 4u;
+    keys.x = bits & 8u;
+    keys.z = bits & 16u;
+    keys.leftShift = bits & 32u;
+    keys.rightShift = bits & 64u;
+    keys.leftCtrl = bits & 128u;
+    keys.rightCtrl = bits & 256u;
+}
+
+// Stick 0 or 1 on the 0..65535 scale with its buttons (any bit fires).
+VELNO_EXPORT(velno_set_stick) void velnoSetStick(int32_t index, uint32_t x, uint32_t buttons) {
+    if (index < 0 || index > 1) return;
+    sticks[index].x = x;
+    sticks[index].buttons = buttons;
+}
+
+// The end of a game: the high score to keep for the course (the player's
+// games only; 0 otherwise) and the recording kept for velno_recording().
+VELNO_EXPORT(velno_finish) uint32_t velnoFinish() {
+    const uint32_t hi = session.settleHiScore();
+    return session.keepsResult() ? hi : 0;
+}
+VELNO_EXPORT(velno_keeps_result) int32_t velnoKeepsResult() { return session.keepsResult() ? 1 : 0; }
+
+// The game just played as a replay file.
+VELNO_EXPORT(velno_recording) const char* velnoRecording() {
+    return give(encodeReplay(session.recording()));
+}
+
+// After a playback: empty when it ended as recorded, else what differs.
+VELNO_EXPORT(velno_playback_difference) const char* velnoPlaybackDifference() {
+    return give(session.playbackDifference());
+}
+
+// ---- High scores: the INI text kept by the page ----------------------------
+
+VELNO_EXPORT(velno_hiscore_read) uint32_t velnoHiScoreRead(const char* text, int32_t size,
+                                                           int32_t course) {
+    return velno::ini::readProfileInt(std::string_view(text, static_cast<std::size_t>(size)),
+                                      "HISCORE", COURSES[course].hiScoreKey, 0);
+}
+
+// The INI text with the course's key set to `value` ("%u"); every other
+// line kept.
+VELNO_EXPORT(velno_hiscore_write) const char* velnoHiScoreWrite(const char* text, int32_t size,
+                                                                int32_t course, uint32_t value) {
+    return give(velno::ini::writeProfileString(
+        std::string_view(text, static_cast<std::size_t>(size)), "HISCORE",
+        COURSES[course].hiScoreKey, std::to_string(value)));
+}
+
+// ---- Dialogs ----------------------------------------------------------------
+
+namespace {
+
+using namespace velno::dialog;
+
+// What an input did: 0 nothing the page must redraw beyond the state, 1 the
+// dialog's state changed, 2 another dialog replaced it (or the sequence
+// ended).
+int32_t feed(const std::optional<int>& command) {
+    if (!command) return 1;
+    return flow->command(*command) ? 2 : 1;
+}
+
+const Control& control(int32_t index) {
+    return flow->layout().controls[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+VELNO_EXPORT(velno_dialog_begin) void velnoDialogBegin() {
+    static DialogFlow* current = nullptr;
+    delete current;
+    current = new DialogFlow();
+    flow = current;
+}
+
+// 0 intro, 1 question, 2 answer, 3 course, 4 done.
+VELNO_EXPORT(velno_dialog_stage) int32_t velnoDialogStage() {
+    return static_cast<int32_t>(flow->stage());
+}
+VELNO_EXPORT(velno_dialog_result) int32_t velnoDialogResult() { return flow->result(); }
+VELNO_EXPORT(velno_dialog_icon) int32_t velnoDialogIcon() {
+    return flow->icon() == Icon::Stop ? 1 : 0;
+}
+VELNO_EXPORT(velno_dialog_caption) const char* velnoDialogCaption() {
+    return give(flow->layout().caption);
+}
+VELNO_EXPORT(velno_dialog_width) int32_t velnoDialogWidth() { return flow->layout().width; }
+VELNO_EXPORT(velno_dialog_height) int32_t velnoDialogHeight() { return flow->layout().height; }
+VELNO_EXPORT(velno_dialog_count) int32_t velnoDialogCount() {
+    return static_cast<int32_t>(flow->layout().controls.size());
+}
+// 0 default button, 1 button, 2 label, 3 story, 4 etched line, 5 radio.
+VELNO_EXPORT(velno_dialog_kind) int32_t velnoDialogKind(int32_t i) {
+    return static_cast<int32_t>(control(i).kind);
+}
+VELNO_EXPORT(velno_dialog_id) int32_t velnoDialogId(int32_t i) { return control(i).id; }
+// The text without its '&' marker; velno_dialog_mnemonic_at gives the
+// underlined byte.
+VELNO_EXPORT(velno_dialog_text) const char* velnoDialogText(int32_t i) {
+    const Control& c = control(i);
+    if (c.kind == ControlKind::Story) return give(storyText());
+    return give(stripMnemonic(c.text, nullptr));
+}
+VELNO_EXPORT(velno_dialog_mnemonic_at) int32_t velnoDialogMnemonicAt(int32_t i) {
+    int at = -1;
+    stripMnemonic(control(i).text, &at);
+    return at;
+}
+// Position and size in dialog units (message boxes: 0, laid out by the page).
+VELNO_EXPORT(velno_dialog_x) int32_t velnoDialogX(int32_t i) { return control(i).x; }
+VELNO_EXPORT(velno_dialog_y) int32_t velnoDialogY(int32_t i) { return control(i).y; }
+VELNO_EXPORT(velno_dialog_w) int32_t velnoDialogW(int32_t i) { return control(i).width; }
+VELNO_EXPORT(velno_dialog_h) int32_t velnoDialogH(int32_t i) { return control(i).height; }
+
+VELNO_EXPORT(velno_dialog_focus) int32_t velnoDialogFocus() { return flow->state().focus(); }
+VELNO_EXPORT(velno_dialog_checked) int32_t velnoDialogChecked(int32_t i) {
+    return flow->state().checked(i) ? 1 : 0;
+}
+VELNO_EXPORT(velno_dialog_pressed) int32_t velnoDialogPressed() { return flow->state().pressed(); }
+VELNO_EXPORT(velno_dialog_default) int32_t velnoDialogDefault() {
+    return flow->state().defaultButton();
+}
+VELNO_EXPORT(velno_dialog_scroll_top) int32_t velnoDialogScrollTop() {
+    return flow->state().scrollTop();
+}
+VELNO_EXPORT(velno_dialog_set_story_lines) void velnoDialogSetStoryLines(int32_t total,
+                                                                        int32_t visible) {
+    flow->state().setStoryLines(total, visible);
+}
+
+// Keys: 0 Tab, 1 Left, 2 Right, 3 Up, 4 Down, 5 PageUp, 6 PageDown, 7 Home,
+// 8 End, 9 Space down, 10 Space up, 11 Enter, 12 Escape.
+VELNO_EXPORT(velno_dialog_key) int32_t velnoDialogKey(int32_t key, int32_t shift) {
+    if (key < 0 || key > static_cast<int32_t>(Key::Escape)) return 0;
+    return feed(flow->state().key(static_cast<Key>(key), shift != 0));
+}
+VELNO_EXPORT(velno_dialog_letter) int32_t velnoDialogLetter(int32_t c, int32_t alt) {
+    return feed(flow->state().letter(static_cast<char>(c), alt != 0));
+}
+VELNO_EXPORT(velno_dialog_mouse_down) int32_t velnoDialogMouseDown(int32_t i) {
+    return feed(flow->state().mouseDown(i));
+}
+VELNO_EXPORT(velno_dialog_mouse_up) int32_t velnoDialogMouseUp(int32_t i) {
+    return feed(flow->state().mouseUp(i));
+}
+VELNO_EXPORT(velno_dialog_close) int32_t velnoDialogClose() { return feed(flow->state().close()); }
+VELNO_EXPORT(velno_dialog_scroll_by) void velnoDialogScrollBy(int32_t lines) {
+    flow->state().scrollBy(lines);
+}
