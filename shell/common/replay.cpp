@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/common/crc32.h"
+
 namespace {
 
 constexpr char MAGIC[8] = {'V', 'E', 'L', 'N', 'O', 'R', 'E', 'P'};
@@ -28,7 +30,7 @@ uint64_t get(const std::string& in, std::size_t at, int bytes) {
 }
 
 uint32_t checksum(const std::string& bytes, std::size_t length) {
-    return replayChecksum(reinterpret_cast<const unsigned char*>(bytes.data()), length);
+    return crc32Of(bytes.data(), length);
 }
 
 bool sameInput(const InputState& a, const InputState& b) {

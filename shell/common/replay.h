@@ -57,11 +57,6 @@ std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t sco
 // a file could not be written; a file that was written stays.
 bool keepGameReplays(const std::string& folder, const Replay& replay, std::string& error);
 
-// The CRC-32 (the zlib and PNG one) of the footer. zlib's in the native
-// builds (replay_crc_zlib.cpp); the WebAssembly build, which has no zlib,
-// links its own (shell/web/crc32.cpp), checked against zlib's by the tests.
-uint32_t replayChecksum(const unsigned char* bytes, std::size_t length);
-
 // The file names `keepGameReplays` uses for a course.
 std::string latestReplayName(int32_t course);
 std::string bestReplayName(int32_t course);
