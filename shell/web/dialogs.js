@@ -1,0 +1,247 @@
+// The intro and course dialogs and the refusal's message boxes in HTML. Their
+// behaviour (focus, Tab and arrow keys, mnemonics, Space, Enter, Escape, the
+// mouse, the order of the questions, the results) is the shared C++ dialog
+// logic inside velno.wasm; this file only draws what it holds and feeds it
+// the page's keys and clicks.
+
+// Control kinds and stages as velno.wasm numbers them.
+const KIND = ['default', 'button', 'label', 'story', 'etched', 'radio'];
+const STAGE_DONE = 4;
+const KEYS = {
+  Tab: 0, ArrowLeft: 1, ArrowRight: 2, ArrowUp: 3, ArrowDown: 4,
+  PageUp: 5, PageDown: 6, Home: 7, End: 8, Enter: 11, NumpadEnter: 11, Escape: 12,
+};
+const SPACE_DOWN = 9;
+const SPACE_UP = 10;
+// Dialog units to pixels for the 9-point dialog font (6 x 12 base units).
+const DLU_X = 6 / 4;
+const DLU_Y = 12 / 8;
+
+export class Dialogs {
+  constructor(velno, host) {
+    this.v = velno;
+    this.host = host;  // element the dialogs are shown in
+    this.onDone = null;
+    this.keyDown = (e) => this.key(e, true);
+    this.keyUp = (e) => this.key(e, false);
+    this.mouseUp = (e) => this.pointer(e, false);
+  }
+
+  // Runs the intro, any refusal questions and the course dialog; calls
+  // `done(course)` with 0..3, or -1 when refused or cancelled.
+  run(done) {
+    this.onDone = done;
+    this.v.x.velno_dialog_begin();
+    document.addEventListener('keydown', this.keyDown, true);
+    document.addEventListener('keyup', this.keyUp, true);
+    document.addEventListener('mouseup', this.mouseUp, true);
+    this.build();
+  }
+
+  stop() {
+    document.removeEventListener('keydown', this.keyDown, true);
+    document.removeEventListener('keyup', this.keyUp, true);
+    document.removeEventListener('mouseup', this.mouseUp, true);
+    this.host.replaceChildren();
+    this.host.hidden = true;
+  }
+
+  // What an input did: 1 redraw the state, 2 a new dialog (or the end).
+  after(result) {
+    if (result === 2) {
+      if (this.v.x.velno_dialog_stage() === STAGE_DONE) {
+        const course = this.v.x.velno_dialog_result();
+        this.stop();
+        this.onDone(course);
+        return;
+      }
+      this.build();
+    } else {
+      this.update();
+    }
+  }
+
+  text(i) {
+    return this.v.textAt(this.v.x.velno_dialog_text(i));
+  }
+
+  // A control's text with its mnemonic letter underlined.
+  labelled(i) {
+    const x = this.v.x;
+    const bytes = this.v.bytesAt(x.velno_dialog_text(i));
+    const at = x.velno_dialog_mnemonic_at(i);
+    const span = document.createElement('span');
+    if (at < 0) {
+      span.textContent = this.v.sjis.decode(bytes);
+      return span;
+    }
+    const u = document.createElement('u');
+    u.textContent = this.v.sjis.decode(bytes.subarray(at, at + 1));
+    span.append(this.v.sjis.decode(bytes.subarray(0, at)), u, this.v.sjis.decode(bytes.subarray(at + 1)));
+    return span;
+  }
+
+  build() {
+    const x = this.v.x;
+    const stage = x.velno_dialog_stage();
+    const box = stage === 1 || stage === 2;
+    const win = document.createElement('div');
+    win.className = box ? 'window messagebox' : 'window dialog';
+    win.setAttribute('role', 'dialog');
+    const bar = document.createElement('div');
+    bar.className = 'titlebar';
+    const caption = document.createElement('span');
+    caption.className = 'caption';
+    caption.textContent = this.v.textAt(x.velno_dialog_caption());
+    const close = document.createElement('span');
+    close.className = 'closebox';
+    close.textContent = '\u00d7';
+    close.dataset.close = '1';
+    bar.append(caption, close);
+    const client = document.createElement('div');
+    client.className = 'client';
+    win.append(bar, client);
+    this.controls = [];
+    const count = x.velno_dialog_count();
+    if (box) {
+      // A message box: its icon and text, then its buttons in a row.
+      const body = document.createElement('div');
+      body.className = 'boxbody';
+      const icon = document.createElement('span');
+      icon.className = x.velno_dialog_icon() ? 'icon stop' : 'icon question';
+      icon.textContent = x.velno_dialog_icon() ? '\u2716' : '?';
+      const message = document.createElement('span');
+      message.className = 'boxtext';
+      body.append(icon, message);
+      const row = document.createElement('div');
+      row.className = 'buttons';
+      client.append(body, row);
+      for (let i = 0; i < count; i++) {
+        const kind = KIND[x.velno_dialog_kind(i)];
+        let el;
+        if (kind === 'label') {
+          message.textContent = this.text(i);
+          el = message;
+        } else {
+          el = document.createElement('button');
+          el.type = 'button';
+          el.tabIndex = -1;
+          el.append(this.labelled(i));
+          row.append(el);
+        }
+        el.dataset.index = i;
+        el.dataset.kind = kind;
+        this.controls.push(el);
+      }
+    } else {
+      client.style.width = `${Math.round(x.velno_dialog_width() * DLU_X)}px`;
+      client.style.height = `${Math.round(x.velno_dialog_height() * DLU_Y)}px`;
+      for (let i = 0; i < count; i++) {
+        const kind = KIND[x.velno_dialog_kind(i)];
+        let el;
+        if (kind === 'default' || kind === 'button') {
+          el = document.createElement('button');
+          el.type = 'button';
+          el.tabIndex = -1;
+          el.append(this.labelled(i));
+        } else if (kind === 'radio') {
+          el = document.createElement('div');
+          const dot = document.createElement('span');
+          dot.className = 'dot';
+          el.append(dot, this.labelled(i));
+        } else if (kind === 'story') {
+          el = document.createElement('div');
+          el.textContent = this.text(i).replace(/\r\n/g, '\n');
+        } else if (kind === 'etched') {
+          el = document.createElement('div');
+        } else {
+          el = document.createElement('div');
+          el.textContent = this.text(i).replace(/\r\n/g, '\n');
+        }
+        el.classList.add('control', kind);
+        el.dataset.index = i;
+        el.dataset.kind = kind;
+        el.style.left = `${Math.round(x.velno_dialog_x(i) * DLU_X)}px`;
+        el.style.top = `${Math.round(x.velno_dialog_y(i) * DLU_Y)}px`;
+        el.style.width = `${Math.round(x.velno_dialog_w(i) * DLU_X)}px`;
+        el.style.height = `${Math.max(1, Math.round(x.velno_dialog_h(i) * DLU_Y))}px`;
+        client.append(el);
+        this.controls.push(el);
+      }
+    }
+    win.addEventListener('mousedown', (e) => this.pointer(e, true));
+    win.addEventListener('wheel', (e) => {
+      const story = e.target.closest('.story');
+      if (story) {
+        e.preventDefault();
+        x.velno_dialog_scroll_by(Math.sign(e.deltaY) * 3);
+        this.update();
+      }
+    }, { passive: false });
+    this.host.replaceChildren(win);
+    this.host.hidden = false;
+    const story = this.controls.find((c) => c.dataset.kind === 'story');
+    if (story) {
+      const line = parseFloat(getComputedStyle(story).lineHeight) || 15;
+      this.storyLine = line;
+      x.velno_dialog_set_story_lines(Math.round(story.scrollHeight / line),
+        Math.max(1, Math.floor(story.clientHeight / line)));
+    }
+    this.update();
+  }
+
+  update() {
+    const x = this.v.x;
+    const focus = x.velno_dialog_focus();
+    const pressed = x.velno_dialog_pressed();
+    const def = x.velno_dialog_default();
+    this.controls.forEach((el, i) => {
+      el.classList.toggle('focus', i === focus);
+      el.classList.toggle('pressed', i === pressed);
+      el.classList.toggle('defaultbutton', i === def);
+      if (el.dataset.kind === 'radio') el.classList.toggle('checked', x.velno_dialog_checked(i) === 1);
+      if (el.dataset.kind === 'story') el.scrollTop = x.velno_dialog_scroll_top() * this.storyLine;
+    });
+  }
+
+  key(e, down) {
+    if (e.altKey && e.code === 'Enter') return;  // the page's full-screen key
+    const x = this.v.x;
+    let result = null;
+    if (e.code === 'Space') {
+      if (!down) result = x.velno_dialog_key(SPACE_UP, 0);
+      else if (!e.repeat) result = x.velno_dialog_key(SPACE_DOWN, 0);
+      else result = 0;
+    } else if (!down) {
+      return;
+    } else if (e.code in KEYS) {
+      result = x.velno_dialog_key(KEYS[e.code], e.shiftKey ? 1 : 0);
+    } else if (/^Key[A-Z]$/.test(e.code) && !e.ctrlKey && !e.metaKey) {
+      result = x.velno_dialog_letter(e.code.charCodeAt(3), e.altKey ? 1 : 0);
+    } else if (e.code === 'AltLeft' || e.code === 'AltRight') {
+      result = 0;  // no menu bar to open
+    }
+    if (result === null) return;
+    e.preventDefault();
+    e.stopPropagation();
+    this.after(result);
+  }
+
+  pointer(e, down) {
+    if (e.button !== 0) return;
+    const x = this.v.x;
+    if (down && e.target.closest('[data-close]')) {
+      e.preventDefault();
+      this.after(x.velno_dialog_close());
+      return;
+    }
+    const el = e.target.closest ? e.target.closest('[data-index]') : null;
+    const index = el && this.host.contains(el) ? Number(el.dataset.index) : -1;
+    if (down) {
+      e.preventDefault();
+      this.after(x.velno_dialog_mouse_down(index));
+    } else {
+      this.after(x.velno_dialog_mouse_up(index));
+    }
+  }
+}

@@ -1,0 +1,338 @@
+// The page's host for velno.wasm: the game window as a <canvas>, the 36 ms
+// game timer from the page's clock, keys and gamepads, sound, the dialogs,
+// high scores in localStorage and replays.
+//
+// The page's state is in document.body.dataset.state: "loading", "dialog"
+// while a dialog is up, "playing" during a game, "over" once the game's
+// window would have closed (its last frame stays), "declined" when the intro
+// was refused or the course dialog cancelled, "failed" if the game could not
+// load.
+import { instantiateVelno } from './wasm.js';
+import { Dialogs } from './dialogs.js';
+import { Sound } from './audio.js';
+import { Keyboard, readPads } from './input.js';
+
+const WIDTH = 620;
+const HEIGHT = 440;
+const TICK_MS = 36;
+const INI_KEY = 'velno/VELNO.INI';
+
+const canvas = document.getElementById('game');
+const context = canvas.getContext('2d', { alpha: false });
+const stage = document.getElementById('stage');
+const dialogHost = document.getElementById('dialogs');
+const status = document.getElementById('status');
+const newGameButton = document.getElementById('new-game');
+const replayLink = document.getElementById('replay-link');
+const fullScreenButton = document.getElementById('full-screen');
+
+const params = new URLSearchParams(location.search);
+const sound = new Sound('.');
+const keyboard = new Keyboard();
+let velno = null;
+let frame = null;          // ImageData over the module's frame
+let frameBuffer = null;    // the memory buffer `frame` views
+let timer = 0;             // the pending setTimeout
+let nextTick = 0;          // when the next timer message is due (page clock)
+let focused = document.hasFocus();
+let mode = 'player';       // 'player', 'demo' or 'replay'
+let replayUrl = null;
+let dialogs = null;        // the dialogs while they are up
+
+function setState(state) {
+  document.body.dataset.state = state;
+}
+
+function say(text) {
+  status.textContent = text;
+}
+
+// The page's millisecond clock, wrapping like the game's 32-bit clock.
+function clockMs() {
+  return Math.floor(performance.now()) >>> 0;
+}
+
+// The game's window is in front while the page is shown and has the focus.
+function foreground() {
+  return document.visibilityState === 'visible' && focused;
+}
+
+// ---- Showing the frame -------------------------------------------------------
+
+// The largest whole scale at which the canvas fits the page.
+function fitCanvas() {
+  const bar = document.getElementById('bar');
+  const room = document.fullscreenElement ? 0 : bar.offsetHeight + 16;
+  const scale = Math.max(1, Math.min(Math.floor(window.innerWidth / WIDTH),
+    Math.floor((window.innerHeight - room) / HEIGHT)));
+  canvas.style.width = `${WIDTH * scale}px`;
+  canvas.style.height = `${HEIGHT * scale}px`;
+}
+
+// Copies what the last paint changed from the module's memory to the canvas.
+function present(whole = false) {
+  if (frameBuffer !== velno.memory) {
+    frame = new ImageData(velno.frameBytes(), WIDTH, HEIGHT);
+    frameBuffer = velno.memory;
+    whole = true;
+  }
+  if (whole) {
+    context.putImageData(frame, 0, 0);
+    return;
+  }
+  const [left, top, right, bottom] = velno.paintedBox();
+  if (right > left && bottom > top) {
+    context.putImageData(frame, 0, 0, left, top, right - left, bottom - top);
+  }
+}
+
+function paint() {
+  if (velno.x.velno_paint()) present();
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (stage.requestFullscreen) {
+    stage.requestFullscreen().catch((e) => say(`Full screen refused: ${e.message}`));
+  }
+}
+
+// ---- The game timer ------------------------------------------------------------
+
+// One timer message. The next is due 36 ms after the tick the game processed
+// (the soonest its gate takes one), so no time is lost to the timer's
+// lateness; while the game ignores messages it comes every 36 ms.
+function timerMessage() {
+  timer = 0;
+  const now = clockMs();
+  if (((now - nextTick) | 0) < 0) {
+    schedule();
+    return;
+  }
+  const before = velno.x.velno_ticks();
+  velno.x.velno_set_foreground(foreground() ? 1 : 0);
+  velno.x.velno_set_keys(keyboard.bits);
+  const pads = readPads();
+  velno.x.velno_set_stick(0, pads[0].x, pads[0].buttons);
+  velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
+  velno.x.velno_timer(now);
+  paint();
+  if (!velno.x.velno_window_open()) {
+    gameOver();
+    return;
+  }
+  nextTick = (velno.x.velno_ticks() !== before ? now : clockMs()) + TICK_MS;
+  schedule();
+}
+
+function schedule() {
+  const wait = Math.max(0, (nextTick - clockMs()) | 0);
+  timer = setTimeout(timerMessage, wait);
+}
+
+// ---- One game ----------------------------------------------------------------
+
+function storedIni() {
+  try {
+    return localStorage.getItem(INI_KEY) ?? '';
+  } catch (e) {
+    return '';
+  }
+}
+
+function startGame() {
+  newGameButton.hidden = true;
+  replayLink.hidden = true;
+  const course = velno.x.velno_course();
+  const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
+  const seed = (Math.floor(Date.now() + performance.now())) >>> 0;
+  velno.x.velno_start(seed, stored);
+  present(true);
+  document.title = velno.caption();
+  setState('playing');
+  say(mode === 'demo' ? 'The built-in player is playing.' :
+    mode === 'replay' ? 'Playing a replay back.' : '');
+  sound.startMusic();
+  nextTick = clockMs() + TICK_MS;
+  schedule();
+}
+
+function gameOver() {
+  sound.stopMusic();
+  sound.stop();
+  if (timer) clearTimeout(timer);
+  timer = 0;
+  const hi = velno.x.velno_finish() >>> 0;
+  const messages = [];
+  if (velno.x.velno_keeps_result()) {
+    const course = velno.x.velno_course();
+    try {
+      localStorage.setItem(INI_KEY, velno.writeHiScore(storedIni(), course, hi));
+    } catch (e) {
+      messages.push(`The high score could not be kept: ${e.message}.`);
+    }
+    offerReplay();
+  }
+  if (mode === 'replay') {
+    const difference = velno.playbackDifference();
+    messages.push(difference ? `The playback differs from the recording: ${difference}.` :
+      'The replay ended as recorded.');
+  }
+  messages.push('Game over.');
+  say(messages.join(' '));
+  newGameButton.hidden = false;
+  setState('over');
+}
+
+function offerReplay() {
+  const bytes = velno.recording();
+  if (replayLink.href.startsWith('blob:')) URL.revokeObjectURL(replayLink.href);
+  replayLink.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*/, '');
+  replayLink.download = `${velno.hiScoreKey()}-${stamp}.vrp`;
+  replayLink.hidden = false;
+}
+
+function abortGame() {
+  if (timer) clearTimeout(timer);
+  timer = 0;
+  if (velno.x.velno_window_open()) velno.x.velno_close();
+  sound.stopMusic();
+  sound.stop();
+}
+
+// The intro and course dialogs, then the player's game.
+function playerGame() {
+  mode = 'player';
+  setState('dialog');
+  say('');
+  newGameButton.hidden = true;
+  dialogs = new Dialogs(velno, dialogHost);
+  dialogs.run((course) => {
+    dialogs = null;
+    if (course < 0) {
+      setState('declined');
+      say('No game: the story was not agreed to or no course was chosen.');
+      newGameButton.hidden = false;
+      return;
+    }
+    velno.x.velno_plan(0, course);
+    startGame();
+  });
+}
+
+function demoGame() {
+  mode = 'demo';
+  const course = Math.max(0, Math.min(3, parseInt(params.get('course') ?? '0', 10) || 0));
+  velno.x.velno_plan(1, course);
+  startGame();
+}
+
+function replayGame(bytes, name) {
+  abortGame();
+  const refused = velno.planReplay(bytes);
+  if (refused) {
+    setState('over');
+    say(`${name}: ${refused}`);
+    newGameButton.hidden = false;
+    return;
+  }
+  mode = 'replay';
+  startGame();
+}
+
+async function fetchReplay(url) {
+  try {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    replayGame(new Uint8Array(await response.arrayBuffer()), url);
+  } catch (e) {
+    setState('failed');
+    say(`${url}: ${e.message}`);
+  }
+}
+
+// ---- Page events -------------------------------------------------------------
+
+function onKey(e, down) {
+  sound.unlock();
+  if (down && e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
+    e.preventDefault();
+    if (!e.repeat) toggleFullScreen();
+    return;
+  }
+  const ours = down ? keyboard.down(e.code) : keyboard.up(e.code);
+  if (ours && document.body.dataset.state === 'playing') e.preventDefault();
+}
+
+function loseFocus() {
+  focused = false;
+  keyboard.releaseAll();
+}
+
+function wire() {
+  window.addEventListener('keydown', (e) => onKey(e, true));
+  window.addEventListener('keyup', (e) => onKey(e, false));
+  window.addEventListener('pointerdown', () => sound.unlock());
+  window.addEventListener('blur', loseFocus);
+  window.addEventListener('focus', () => { focused = true; });
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible') keyboard.releaseAll();
+  });
+  window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', fitCanvas);
+  fullScreenButton.addEventListener('click', toggleFullScreen);
+  newGameButton.addEventListener('click', () => {
+    sound.unlock();
+    newGameButton.blur();
+    if (mode === 'demo') demoGame(); else playerGame();
+  });
+  // A replay file dropped on the page plays back.
+  window.addEventListener('dragover', (e) => e.preventDefault());
+  window.addEventListener('drop', async (e) => {
+    e.preventDefault();
+    const file = e.dataTransfer.files[0];
+    if (!file) return;
+    if (dialogs) {
+      dialogs.stop();
+      dialogs = null;
+    }
+    replayGame(new Uint8Array(await file.arrayBuffer()), file.name);
+  });
+}
+
+async function main() {
+  setState('loading');
+  fitCanvas();
+  wire();
+  try {
+    const response = await fetch('velno.wasm');
+    if (!response.ok) throw new Error(`velno.wasm: ${response.status} ${response.statusText}`);
+    velno = await instantiateVelno(await response.arrayBuffer(), sound);
+  } catch (e) {
+    setState('failed');
+    say(`The game could not be loaded: ${e.message}`);
+    return;
+  }
+  velno.x.velno_init();
+  // For tests and the curious: the module and a few figures of the game.
+  window.velno = {
+    module: velno,
+    ticks: () => velno.x.velno_ticks(),
+    phase: () => velno.x.velno_phase(),
+    score: () => velno.x.velno_score() >>> 0,
+    lives: () => velno.x.velno_lives(),
+    playerX: () => velno.x.velno_player_x(),
+  };
+  replayUrl = params.get('replay');
+  if (replayUrl) {
+    await fetchReplay(replayUrl);
+  } else if (params.has('demo')) {
+    demoGame();
+  } else {
+    playerGame();
+  }
+}
+
+main();
