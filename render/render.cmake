@@ -2,6 +2,7 @@
 add_library(velno_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
