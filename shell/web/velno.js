@@ -304,6 +304,9 @@ function wire() {
 
 async function main() {
   setState('loading');
+  // The window's background until the game paints.
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, WIDTH, HEIGHT);
   fitCanvas();
   wire();
   try {

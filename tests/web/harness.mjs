@@ -1,0 +1,87 @@
+// What the browser tests share: the site served on 127.0.0.1 at a free port,
+// Debian's chromium driven by playwright-core, and a few page helpers.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.ico': 'image/x-icon',
+  '.vrp': 'application/octet-stream',
+};
+
+// Serves `root` (and `extra`: URL path -> file) on 127.0.0.1 at a port the
+// system picks. Resolves to { url, close }.
+export function serve(root, extra = {}) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let file = extra[url.pathname];
+    if (!file) {
+      const rel = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+      file = path.join(root, rel === '/' ? 'index.html' : rel);
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        res.end('not found');
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+export const CHROMIUM = process.env.VELNO_CHROMIUM || '/usr/bin/chromium';
+
+// Debian's chromium, headless, with a fresh profile (its own user data
+// folder) and nothing that would reach the network. Resolves to
+// { context, close }; pages come from context.newPage().
+export async function launch(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velno-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: { width: 1000, height: 700 },
+    acceptDownloads: true,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+    ...options,
+  });
+  const close = async () => {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+// Waits until document.body.dataset.state is `state`.
+export async function waitForState(page, state, timeout = 60000) {
+  await page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
+}
+
+// The canvas's pixels as RGBA bytes.
+export async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById('game');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+    return btoa(s);
+  });
+  return Buffer.from(data, 'base64');
+}
+
+export function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
