@@ -1,0 +1,75 @@
+// The frame velno.wasm paints equals the native canvas at every tick of a
+// game played by the built-in player, under Node.js.
+//   node frames_test.mjs SITE_DIR FRAME_HASHES COURSE SEED MAX_TICKS
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { instantiateVelno } from '../../shell/web/wasm.js';
+
+const [site, hashes, course, seed, maxTicks] = process.argv.slice(2);
+const native = execFileSync(hashes, [course, seed, maxTicks], { encoding: 'utf8', maxBuffer: 1 << 26 })
+  .trim().split('\n');
+const nativeEnd = native.pop();
+
+const effects = [];
+const sound = {
+  playing: () => false,
+  start: (n) => { effects.push(n); return true; },
+  stop: () => {},
+};
+const velno = await instantiateVelno(fs.readFileSync(path.join(site, 'velno.wasm')), sound,
+  (fd, line) => process.stderr.write(`velno.wasm: ${line}\n`));
+const x = velno.x;
+if (!x.velno_init()) throw new Error('velno.wasm could not load its pictures and glyphs');
+
+function hash() {
+  const px = new Uint32Array(velno.memory, x.velno_canvas_pixels(), 620 * 440);
+  let h = 2166136261;
+  for (let i = 0; i < px.length; i++) h = Math.imul(h ^ px[i], 16777619) >>> 0;
+  return h.toString(16).padStart(8, '0');
+}
+
+// The page's frame (RGBA) must show the same pixels as the canvas.
+function checkRgba() {
+  const px = new Uint32Array(velno.memory, x.velno_canvas_pixels(), 620 * 440);
+  const rgba = velno.frameBytes();
+  for (let i = 0; i < px.length; i += 997) {
+    const p = px[i];
+    if (rgba[4 * i] !== ((p >> 16) & 255) || rgba[4 * i + 1] !== ((p >> 8) & 255) ||
+        rgba[4 * i + 2] !== (p & 255) || rgba[4 * i + 3] !== 255) {
+      throw new Error(`page frame differs from the canvas at pixel ${i}`);
+    }
+  }
+}
+
+x.velno_set_foreground(1);
+x.velno_plan(1, Number(course));
+x.velno_start(Number(seed) >>> 0, 0);
+x.velno_paint();
+let failures = 0;
+let tick = 0;
+for (const line of native) {
+  const [t, expected] = line.split(' ');
+  while (tick < Number(t)) {
+    tick++;
+    x.velno_timer((36 * tick) >>> 0);
+    x.velno_paint();
+  }
+  const got = hash();
+  if (got !== expected) {
+    if (failures++ < 5) console.error(`tick ${t}: wasm frame ${got}, native ${expected}`);
+  }
+  if (tick % 50 === 0) checkRgba();
+}
+checkRgba();
+const end = `end ${x.velno_ticks()} ${x.velno_score() >>> 0} ${x.velno_lives()}`;
+if (end !== nativeEnd) {
+  console.error(`wasm game ended "${end}", native "${nativeEnd}"`);
+  failures++;
+}
+if (!effects.length) {
+  console.error('the wasm game asked for no sound effect');
+  failures++;
+}
+console.log(`${native.length} frames compared, ${failures} differences; ${end}`);
+process.exit(failures ? 1 : 0);
