@@ -6,16 +6,19 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	libfontconfig-dev libgtest-dev libbenchmark-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
-	mingw-w64 wine wine64 locales imagemagick
+	mingw-w64 wine wine64 locales imagemagick \
+	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+	libclang-rt-14-dev-wasm32 nodejs
 
 BUILD      := build
 BUILD_ASAN := build-asan
 BUILD_FUZZ := build-fuzz
+BUILD_WASM := build-wasm
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm
 
 all: build
 
@@ -81,7 +84,7 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz
+	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz $(BUILD_WASM)
 
 # VELNO.EXE for Windows, cross-compiled with mingw-w64: 32-bit and 64-bit.
 WIN32_I686 := build-win32-i686
@@ -106,3 +109,13 @@ win32: deps $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
 test-win32: win32 build
 	cd $(WIN32_I686) && ctest --output-on-failure
 	cd $(WIN32_X64) && ctest --output-on-failure
+
+# velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
+# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js.
+$(BUILD_WASM)/build.ninja:
+	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake
+
+wasm: deps $(BUILD_WASM)/build.ninja
+	cmake --build $(BUILD_WASM) -j $(JOBS)
+	@ls -l $(BUILD_WASM)/velno-sim.wasm

@@ -1,10 +1,9 @@
 #include "shell/common/replay.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "shell/common/atomic_file.h"
+#include "shell/common/crc32.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ uint64_t get(const std::string& in, std::size_t at, int bytes) {
 }
 
 uint32_t checksum(const std::string& bytes, std::size_t length) {
-    return static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)));
+    return crc32Of(bytes.data(), length);
 }
 
 bool sameInput(const InputState& a, const InputState& b) {
