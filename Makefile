@@ -8,17 +8,19 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \
 	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-	libclang-rt-14-dev-wasm32 nodejs
+	libclang-rt-14-dev-wasm32 nodejs \
+	chromium fluidsynth vorbis-tools
 
 BUILD      := build
 BUILD_ASAN := build-asan
 BUILD_FUZZ := build-fuzz
 BUILD_WASM := build-wasm
+BUILD_WEB  := build-web
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm web web-test-deps
 
 all: build
 
@@ -48,7 +50,7 @@ build: deps $(BUILD)/build.ninja
 build-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
-test: build build-asan
+test: build build-asan web web-test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
@@ -84,7 +86,7 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz $(BUILD_WASM)
+	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz $(BUILD_WASM) $(BUILD_WEB)
 
 # VELNO.EXE for Windows, cross-compiled with mingw-w64: 32-bit and 64-bit.
 WIN32_I686 := build-win32-i686
@@ -119,3 +121,25 @@ $(BUILD_WASM)/build.ninja:
 wasm: deps $(BUILD_WASM)/build.ninja
 	cmake --build $(BUILD_WASM) -j $(JOBS)
 	@ls -l $(BUILD_WASM)/velno-sim.wasm
+
+# The game in a browser: build-web/site, a static folder any web server
+# serves (python3 -m http.server -d build-web/site). velno.wasm is built with
+# the WebAssembly toolchain; the native build bakes the glyphs.
+$(BUILD_WEB)/build.ninja: $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELNO_WEB=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
+
+web: deps $(BUILD_WEB)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker
+	cmake --build $(BUILD_WEB) -j $(JOBS) --target site
+	@echo "The site is in $(BUILD_WEB)/site: python3 -m http.server -d $(BUILD_WEB)/site"
+
+# playwright-core for the browser tests, from npm at the version of
+# tests/web/package-lock.json; it drives Debian's chromium.
+# Debian's nodejs comes without npm (its own package); other builds of
+# nodejs carry their npm along.
+web-test-deps: deps
+	@command -v npm >/dev/null || { SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends npm; }
+	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }

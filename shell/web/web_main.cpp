@@ -4,6 +4,7 @@
 // the dialogs' behaviour, the high-score INI text and replays. It implements
 // the host operations of the game core; sounds go back to the page through
 // three imported functions.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@
 
 #include "core/game_state.h"
 #include "core/host.h"
-#include "render/canvas.h"
+#include "render/baked_glyphs.h"
+#include "render/frame_canvas.h"
 #include "shell/common/dialog_logic.h"
 #include "shell/common/effect_channel.h"
 #include "shell/common/ini.h"
@@ -33,7 +35,7 @@ VELNO_IMPORT(effect_stop) void webEffectStop();
 
 namespace {
 
-SoftwareCanvas* canvas = nullptr;
+FrameCanvas* canvas = nullptr;
 // The frame as the page's ImageData wants it: R, G, B, A bytes.
 std::vector<uint32_t> rgba(static_cast<std::size_t>(CLIENT_WIDTH) * CLIENT_HEIGHT, 0xFFFFFFFFu);
 // The bounding box of what the last paint changed (left, top, right, bottom).
@@ -98,13 +100,15 @@ InputState sampleInput() {
 
 // ---- Frame ---------------------------------------------------------------
 
-// Decodes the pictures and opens the glyph tables. Returns 1 when all is
-// there; what is missing goes to the console and draws nothing.
+// Decodes the pictures and takes the glyphs baked into the module. Returns
+// 1 when all is there; what is missing goes to the console and draws nothing.
 VELNO_EXPORT(velno_init) int32_t velnoInit() {
-    static SoftwareCanvas frame;
+    static FrameCanvas frame;
+    static BakedGlyphs glyphs(bakedGlyphTable());
     canvas = &frame;
+    frame.setGlyphs(&glyphs);
     std::string error;
-    const bool complete = frame.init(error);
+    const bool complete = frame.loadPictures(error);
     if (!complete) std::fprintf(stderr, "velno: %s\n", error.c_str());
     return complete ? 1 : 0;
 }
@@ -119,7 +123,7 @@ VELNO_EXPORT(velno_painted) const int32_t* velnoPainted() { return painted; }
 VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
     if (!canvas->hasDamage()) return 0;
     Rect box{CLIENT_WIDTH, CLIENT_HEIGHT, 0, 0};
-    Rect rects[SoftwareCanvas::MAX_DAMAGE_RECTS];
+    Rect rects[FrameCanvas::MAX_DAMAGE_RECTS];
     const int count = canvas->damageCount();
     for (int i = 0; i < count; ++i) {
         rects[i] = canvas->damage(i);
