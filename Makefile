@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm test-wasm
 
 all: build
 
@@ -53,6 +53,7 @@ test: build build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	$(MAKE) test-win32
+	$(MAKE) test-wasm
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
@@ -111,11 +112,17 @@ test-win32: win32 build
 	cd $(WIN32_X64) && ctest --output-on-failure
 
 # velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
-# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js.
-$(BUILD_WASM)/build.ninja:
+# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js. The glyphs of
+# the frame's texts are baked by the native build's velno-glyph-baker.
+$(BUILD_WASM)/build.ninja: | $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
 wasm: deps $(BUILD_WASM)/build.ninja
 	cmake --build $(BUILD_WASM) -j $(JOBS)
 	@ls -l $(BUILD_WASM)/velno-sim.wasm
+
+# The WebAssembly build's own tests (frames painted in wasm against native ones).
+test-wasm: wasm
+	cd $(BUILD_WASM) && ctest --output-on-failure
