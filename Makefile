@@ -8,7 +8,8 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \
 	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-	libclang-rt-14-dev-wasm32 nodejs
+	libclang-rt-14-dev-wasm32 nodejs \
+	fluidsynth vorbis-tools
 
 BUILD      := build
 BUILD_ASAN := build-asan
