@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm web web-test-deps
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm test-wasm web web-test-deps
 
 all: build
 
@@ -55,6 +55,7 @@ test: build build-asan web web-test-deps
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	$(MAKE) test-win32
+	$(MAKE) test-wasm
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
@@ -113,10 +114,12 @@ test-win32: win32 build
 	cd $(WIN32_X64) && ctest --output-on-failure
 
 # velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
-# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js.
-$(BUILD_WASM)/build.ninja:
+# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js. The glyphs of
+# the frame's texts are baked by the native build's velno-glyph-baker.
+$(BUILD_WASM)/build.ninja: | $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
 wasm: deps $(BUILD_WASM)/build.ninja
 	cmake --build $(BUILD_WASM) -j $(JOBS)
@@ -124,14 +127,16 @@ wasm: deps $(BUILD_WASM)/build.ninja
 
 # The game in a browser: build-web/site, a static folder any web server
 # serves (python3 -m http.server -d build-web/site). velno.wasm is built with
-# the WebAssembly toolchain; the native build bakes the glyphs.
-$(BUILD_WEB)/build.ninja: $(BUILD)/build.ninja
+# the WebAssembly toolchain; the native build bakes the glyphs and renders
+# the music to Ogg Vorbis.
+$(BUILD_WEB)/build.ninja: | $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELNO_WEB=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
-	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
+	  -DVELNO_MUSIC_OGG=$(CURDIR)/$(BUILD)/resources/VELNO.ogg
 
 web: deps $(BUILD_WEB)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker
+	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker velno-music-ogg
 	cmake --build $(BUILD_WEB) -j $(JOBS) --target site
 	@echo "The site is in $(BUILD_WEB)/site: python3 -m http.server -d $(BUILD_WEB)/site"
 
@@ -143,3 +148,7 @@ web-test-deps: deps
 	@command -v npm >/dev/null || { SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends npm; }
 	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
+
+# The WebAssembly build's own tests (frames painted in wasm against native ones).
+test-wasm: wasm
+	cd $(BUILD_WASM) && ctest --output-on-failure

@@ -4,9 +4,9 @@
 #   frame canvas and the baked-glyph source. Standard library only, no SDL,
 #   SDL_ttf or fontconfig headers: it builds for any target, WebAssembly too.
 # velno_baked_glyphs: the glyph table that velno-glyph-baker renders with the
-#   live fonts at build time. A cross build (CMAKE_CROSSCOMPILING) runs the
-#   baker of a native build: VELNO_NATIVE_BUILD names that build's folder
-#   (or VELNO_GLYPH_BAKER the program itself).
+#   live fonts at build time. A cross build (CMAKE_CROSSCOMPILING, such as the
+#   WebAssembly one) has no fonts of its own and runs the baker of a native
+#   build, whose folder VELNO_NATIVE_BUILD names.
 # velno_render: the native part, the live fonts (SDL_ttf, fontconfig) and PNG
 #   saving (SDL_image) in SoftwareCanvas; built where SDL2_ttf is found.
 add_library(velno_render_core STATIC
@@ -24,6 +24,7 @@ if(TARGET velno_catalogue)
   target_link_libraries(velno_render_core PUBLIC velno_catalogue)
 endif()
 
+set(_velno_glyph_table ${CMAKE_CURRENT_BINARY_DIR}/baked_glyph_table.cpp)
 if(TARGET PkgConfig::SDL2_TTF AND TARGET PkgConfig::FONTCONFIG AND NOT CMAKE_CROSSCOMPILING)
   add_library(velno_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
@@ -38,26 +39,31 @@ if(TARGET PkgConfig::SDL2_TTF AND TARGET PkgConfig::FONTCONFIG AND NOT CMAKE_CRO
   )
   add_executable(velno-glyph-baker ${CMAKE_CURRENT_LIST_DIR}/glyph_baker.cpp)
   target_link_libraries(velno-glyph-baker PRIVATE velno_render)
-  set(_velno_glyph_baker $<TARGET_FILE:velno-glyph-baker>)
-  set(_velno_glyph_baker_depends velno-glyph-baker)
+  add_custom_command(
+    OUTPUT ${_velno_glyph_table}
+    COMMAND velno-glyph-baker ${_velno_glyph_table}
+    DEPENDS velno-glyph-baker
+    COMMENT "Baking the glyphs of the frame's texts"
+    VERBATIM)
+  add_library(velno_baked_glyphs STATIC ${_velno_glyph_table})
 else()
-  set(VELNO_NATIVE_BUILD "" CACHE PATH "A native build folder whose velno-glyph-baker bakes the glyphs")
-  set(VELNO_GLYPH_BAKER "${VELNO_NATIVE_BUILD}/render/velno-glyph-baker" CACHE FILEPATH
-      "The native velno-glyph-baker program")
-  if(NOT EXISTS "${VELNO_GLYPH_BAKER}")
-    message(FATAL_ERROR "No native glyph baker at '${VELNO_GLYPH_BAKER}': build the native "
-                        "velno-glyph-baker first (make build) and pass -DVELNO_NATIVE_BUILD=<its build folder>")
+  set(VELNO_NATIVE_BUILD "" CACHE PATH
+      "A configured native build folder, whose velno-glyph-baker bakes the glyphs")
+  if(NOT EXISTS "${VELNO_NATIVE_BUILD}/CMakeCache.txt")
+    message(FATAL_ERROR "The glyphs are baked by a native build's velno-glyph-baker: configure "
+                        "a native build first (make build) and pass "
+                        "-DVELNO_NATIVE_BUILD=<its folder>")
   endif()
-  set(_velno_glyph_baker ${VELNO_GLYPH_BAKER})
-  set(_velno_glyph_baker_depends ${VELNO_GLYPH_BAKER})
+  # The native baker is brought up to date first; the table is copied here
+  # only when it has changed.
+  add_custom_target(velno_glyph_table
+    COMMAND ${CMAKE_COMMAND} --build ${VELNO_NATIVE_BUILD} --target velno-glyph-baker
+    COMMAND ${VELNO_NATIVE_BUILD}/render/velno-glyph-baker ${_velno_glyph_table}.new
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_velno_glyph_table}.new ${_velno_glyph_table}
+    BYPRODUCTS ${_velno_glyph_table}
+    COMMENT "Baking the glyphs of the frame's texts with the native build"
+    VERBATIM)
+  add_library(velno_baked_glyphs STATIC ${_velno_glyph_table})
+  add_dependencies(velno_baked_glyphs velno_glyph_table)
 endif()
-
-set(_velno_glyph_table ${CMAKE_CURRENT_BINARY_DIR}/baked_glyph_table.cpp)
-add_custom_command(
-  OUTPUT ${_velno_glyph_table}
-  COMMAND ${_velno_glyph_baker} ${_velno_glyph_table}
-  DEPENDS ${_velno_glyph_baker_depends}
-  COMMENT "Baking the glyphs of the frame's texts"
-  VERBATIM)
-add_library(velno_baked_glyphs STATIC ${_velno_glyph_table})
 target_link_libraries(velno_baked_glyphs PUBLIC velno_render_core)
