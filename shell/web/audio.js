@@ -15,6 +15,7 @@ export class Sound {
     this.wantMusic = false;
     this.current = null;      // the effect channel's source node
     this.currentEnds = 0;     // context time it ends
+    this.started = 0;         // effects started, for the curious
   }
 
   // Called on every key or click: the first one opens the audio context and
@@ -61,6 +62,7 @@ export class Sound {
     node.connect(this.context.destination);
     node.start();
     this.current = node;
+    this.started++;
     this.currentEnds = this.context.currentTime + buffer.duration;
     node.onended = () => { if (this.current === node) this.current = null; };
     return true;
@@ -84,6 +86,17 @@ export class Sound {
     node.connect(this.context.destination);
     node.start();
     this.musicNode = node;
+  }
+
+  // What is sounding, for tests and the curious.
+  report() {
+    return {
+      context: this.context ? this.context.state : 'none',
+      effects: [...this.buffers.keys()].sort(),
+      started: this.started,
+      music: this.musicNode !== null,
+      musicSeconds: this.music ? this.music.duration : 0,
+    };
   }
 
   stopMusic() {

@@ -327,6 +327,7 @@ async function main() {
     score: () => velno.x.velno_score() >>> 0,
     lives: () => velno.x.velno_lives(),
     playerX: () => velno.x.velno_player_x(),
+    sound: () => sound.report(),
   };
   replayUrl = params.get('replay');
   if (replayUrl) {

@@ -87,6 +87,11 @@ async function playerGame(context, url) {
   const leftX = await page.evaluate(() => window.velno.playerX());
   check(leftX < startX, `holding Left did not move the craft (${startX} -> ${leftX})`);
   checkPlayfield(await canvasPixels(page), leftX);
+  // The keys were the first gesture: the music plays, the five effects are there.
+  await page.waitForFunction(() => window.velno.sound().music, null, { timeout: 10000 });
+  const sound = await page.evaluate(() => window.velno.sound());
+  check(sound.context === 'running' && sound.effects.join() === '149,150,151,158,159' &&
+    sound.musicSeconds > 50, `sound: ${JSON.stringify(sound)}`);
   await page.screenshot({ path: out('play.png') });
   // Fire at everything, sweeping left and right: misfires come soon.
   await page.keyboard.down('Space');
@@ -123,6 +128,8 @@ async function playerGame(context, url) {
   check(ini !== null && ini.includes('[HISCORE]') && ini.includes(`HIKARI=${score}`),
     `high score ${score} not in localStorage: ${JSON.stringify(ini)}`);
   check(sawMisfire, 'no misfire was seen');
+  const heard = await page.evaluate(() => window.velno.sound());
+  check(heard.started > 10 && !heard.music, `effects and music at the end: ${JSON.stringify(heard)}`);
   // The game's replay, downloaded, plays back natively to its footer.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#replay-link')]);
   const replay = out('page-game.vrp');
