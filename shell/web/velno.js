@@ -38,6 +38,7 @@ let focused = document.hasFocus();
 let mode = 'player';       // 'player', 'demo' or 'replay'
 let replayUrl = null;
 let dialogs = null;        // the dialogs while they are up
+let firstFrameMs = null;   // page clock when the first game frame showed
 
 function setState(state) {
   document.body.dataset.state = state;
@@ -76,6 +77,7 @@ function present(whole = false) {
     frameBuffer = velno.memory;
     whole = true;
   }
+  if (firstFrameMs === null) firstFrameMs = performance.now();
   if (whole) {
     context.putImageData(frame, 0, 0);
     return;
@@ -328,6 +330,7 @@ async function main() {
     lives: () => velno.x.velno_lives(),
     playerX: () => velno.x.velno_player_x(),
     sound: () => sound.report(),
+    firstFrameMs: () => firstFrameMs,
   };
   replayUrl = params.get('replay');
   if (replayUrl) {

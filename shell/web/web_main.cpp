@@ -210,6 +210,11 @@ VELNO_EXPORT(velno_timer) int32_t velnoTimer(uint32_t nowMs) {
     return gameState.lastTickTime != before || session.ticks() != ticksBefore ? 1 : 0;
 }
 
+// The whole window to be repainted (the next velno_paint paints it all).
+VELNO_EXPORT(velno_invalidate_all) void velnoInvalidateAll() {
+    if (canvas != nullptr) canvas->invalidateAll();
+}
+
 VELNO_EXPORT(velno_window_open) int32_t velnoWindowOpen() { return windowOpen ? 1 : 0; }
 VELNO_EXPORT(velno_close) void velnoClose() { closeMainWindow(); }
 VELNO_EXPORT(velno_set_foreground) void velnoSetForeground(int32_t on) { foreground = on != 0; }
