@@ -235,8 +235,8 @@ function replayGame(bytes, name) {
   abortGame();
   const refused = velno.planReplay(bytes);
   if (refused) {
-    setState('over');
-    say(`${name}: ${refused}`);
+    setState('failed');
+    say(`${name}: not a replay this game can play: ${refused}`);
     newGameButton.hidden = false;
     return;
   }

@@ -233,8 +233,28 @@ async function nativeReplay(context, url, replayFile) {
   for (let i = 0; i < native.length; i++) if (native[i] !== page_[i]) differ++;
   check(differ === 0, `the page's last frame differs from velno-sim's in ${differ} bytes`);
   await page.screenshot({ path: out('replay-end.png') });
+  // A replay file dropped on the page plays back; a damaged one is refused
+  // with its reason.
+  const drop = (bytes, name) => page.evaluate(([b, n]) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(b)], n));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [Array.from(bytes), name]);
+  const short = out('short.vrp');
+  execFileSync(velnoSim, ['--bot', '--course', '0', '--seed', '3', '--ticks', '90', '--record', short]);
+  const shortBytes = fs.readFileSync(short);
+  await drop(shortBytes, 'short.vrp');
+  await waitForState(page, 'playing');
+  await waitForState(page, 'over', 20000);
+  check(await page.evaluate(() => window.velno.ticks()) === 90, 'the dropped replay did not play 90 ticks');
+  const damaged = Buffer.from(shortBytes);
+  damaged[damaged.length - 30] ^= 0x55;
+  await drop(damaged, 'damaged.vrp');
+  await waitForState(page, 'failed');
+  const refusal = await page.locator('#status').textContent();
+  check(refusal.startsWith('damaged.vrp: not a replay'), `refusal: ${refusal}`);
   await page.close();
-  console.log(`native replay: ${ticks} ticks, the last frame equal pixel for pixel`);
+  console.log(`native replay: ${ticks} ticks, the last frame equal pixel for pixel; dropped replays played or refused`);
 }
 
 const replayFile = out('native.vrp');
