@@ -257,6 +257,27 @@ async function nativeReplay(context, url, replayFile) {
   console.log(`native replay: ${ticks} ticks, the last frame equal pixel for pixel; dropped replays played or refused`);
 }
 
+// The canvas at the largest whole scale that fits; Alt+Enter and the button
+// toggle full screen.
+async function scaleAndFullScreen(context, url) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.goto(`${url}?demo`);
+  await waitForState(page, 'playing');
+  const width = () => page.evaluate(() => document.getElementById('game').style.width);
+  check(await width() === '1240px', `scale at 1400 x 1000: ${await width()}`);
+  await page.setViewportSize({ width: 1000, height: 1000 });
+  await page.waitForFunction(() => document.getElementById('game').style.width === '620px');
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+  await page.click('#full-screen');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+  await page.close();
+  console.log('scale: 2 at 1400 x 1000, 1 at 1000 x 1000; full screen on and off');
+}
+
 const replayFile = out('native.vrp');
 execFileSync(velnoSim, ['--bot', '--course', '2', '--seed', '11', '--ticks', '700', '--record', replayFile]);
 const server = await serve(site, { '/native.vrp': replayFile });
@@ -264,6 +285,7 @@ const { context, close } = await launch();
 try {
   await declinedGame(context, server.url);
   await hiddenPage(context, server.url);
+  await scaleAndFullScreen(context, server.url);
   await nativeReplay(context, server.url, replayFile);
   await playerGame(context, server.url);
 } finally {
