@@ -278,6 +278,26 @@ async function scaleAndFullScreen(context, url) {
   console.log('scale: 2 at 1400 x 1000, 1 at 1000 x 1000; full screen on and off');
 }
 
+// The dialogs with the mouse: the close box asks the first question, a click
+// on a radio button and on OK starts that course.
+async function mouseDialogs(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitForState(page, 'dialog');
+  await page.click('.closebox');
+  check(await page.locator('.window.messagebox').count() === 1, 'the close box asked nothing');
+  await page.click('.buttons button:nth-child(2)');  // No
+  await page.click('.control.default');  // agree
+  await page.click('.control.radio[data-index="5"]');  // the third radio button: ADSL
+  check(await page.locator('.control.radio.checked').count() === 1, 'not one radio checked');
+  await page.mouse.move(0, 0);
+  await page.click('.control.default');  // OK
+  await waitForState(page, 'playing');
+  check((await page.title()).endsWith('\uff21\uff24\uff33\uff2c'), `mouse course: ${await page.title()}`);
+  await page.close();
+  console.log('mouse: close box, No, agree, ADSL, OK');
+}
+
 const replayFile = out('native.vrp');
 execFileSync(velnoSim, ['--bot', '--course', '2', '--seed', '11', '--ticks', '700', '--record', replayFile]);
 const server = await serve(site, { '/native.vrp': replayFile });
@@ -286,6 +306,7 @@ try {
   await declinedGame(context, server.url);
   await hiddenPage(context, server.url);
   await scaleAndFullScreen(context, server.url);
+  await mouseDialogs(context, server.url);
   await nativeReplay(context, server.url, replayFile);
   await playerGame(context, server.url);
 } finally {
