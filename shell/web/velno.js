@@ -160,22 +160,28 @@ function startGame() {
   schedule();
 }
 
+// Saves the course's high score (the player's games only), as the game does
+// whenever its window closes. Returns an error message or null.
+function saveHiScore() {
+  const hi = velno.x.velno_finish() >>> 0;
+  if (!velno.x.velno_keeps_result()) return null;
+  try {
+    localStorage.setItem(INI_KEY, velno.writeHiScore(storedIni(), velno.x.velno_course(), hi));
+    return null;
+  } catch (e) {
+    return `The high score could not be kept: ${e.message}.`;
+  }
+}
+
 function gameOver() {
   sound.stopMusic();
   sound.stop();
   if (timer) clearTimeout(timer);
   timer = 0;
-  const hi = velno.x.velno_finish() >>> 0;
   const messages = [];
-  if (velno.x.velno_keeps_result()) {
-    const course = velno.x.velno_course();
-    try {
-      localStorage.setItem(INI_KEY, velno.writeHiScore(storedIni(), course, hi));
-    } catch (e) {
-      messages.push(`The high score could not be kept: ${e.message}.`);
-    }
-    offerReplay();
-  }
+  const failed = saveHiScore();
+  if (failed) messages.push(failed);
+  if (velno.x.velno_keeps_result()) offerReplay();
   if (mode === 'replay') {
     const difference = velno.playbackDifference();
     messages.push(difference ? `The playback differs from the recording: ${difference}.` :
@@ -268,6 +274,15 @@ function onKey(e, down) {
   if (ours && document.body.dataset.state === 'playing') e.preventDefault();
 }
 
+// The timer runs slowly in a hidden page; when the game comes back to the
+// front its next message is due at once.
+function backInFront() {
+  if (timer && document.visibilityState === 'visible') {
+    clearTimeout(timer);
+    timerMessage();
+  }
+}
+
 function loseFocus() {
   focused = false;
   keyboard.releaseAll();
@@ -278,9 +293,20 @@ function wire() {
   window.addEventListener('keyup', (e) => onKey(e, false));
   window.addEventListener('pointerdown', () => sound.unlock());
   window.addEventListener('blur', loseFocus);
-  window.addEventListener('focus', () => { focused = true; });
+  window.addEventListener('focus', () => {
+    focused = true;
+    backInFront();
+  });
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'visible') keyboard.releaseAll();
+    else backInFront();
+  });
+  // Closing the page closes the game's window: its high score is saved.
+  window.addEventListener('pagehide', () => {
+    if (velno && document.body.dataset.state === 'playing') {
+      abortGame();
+      saveHiScore();
+    }
   });
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);

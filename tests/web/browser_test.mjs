@@ -211,8 +211,14 @@ async function hiddenPage(context, url) {
   const x1 = await keys.evaluate(() => window.velno.playerX());
   await keys.keyboard.up('ArrowRight');
   check(x1 === x0, `a key held when the focus went still steers (${x0} -> ${x1})`);
-  await keys.evaluate(() => localStorage.clear());
-  await keys.close();
+  // Closing the page in the middle of a game saves its high score.
+  await keys.close({ runBeforeUnload: true });
+  const reopened = await context.newPage();
+  await reopened.goto(`${url}index.html?demo`);
+  const saved = await reopened.evaluate(() => localStorage.getItem('velno/VELNO.INI'));
+  check(saved !== null && /DIALUP=\d+/.test(saved), `closing the page saved ${JSON.stringify(saved)}`);
+  await reopened.evaluate(() => localStorage.clear());
+  await reopened.close();
   console.log(`hidden page: stayed at tick ${before}, went on when shown again; no focus, no ticks, keys let go`);
 }
 
