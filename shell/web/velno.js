@@ -16,6 +16,7 @@ const WIDTH = 620;
 const HEIGHT = 440;
 const TICK_MS = 36;
 const INI_KEY = 'velno/VELNO.INI';
+const PHASE_GAMEOVER = 5;
 
 const canvas = document.getElementById('game');
 const context = canvas.getContext('2d', { alpha: false });
@@ -187,7 +188,7 @@ function gameOver() {
     messages.push(difference ? `The playback differs from the recording: ${difference}.` :
       'The replay ended as recorded.');
   }
-  messages.push('Game over.');
+  if (velno.x.velno_phase() === PHASE_GAMEOVER) messages.push('Game over.');
   say(messages.join(' '));
   newGameButton.hidden = false;
   setState('over');
