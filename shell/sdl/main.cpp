@@ -21,8 +21,8 @@
 #include "core/host.h"
 #include "render/canvas.h"
 #include "render/catalogue.h"
-#include "shell/common/bot.h"
 #include "shell/common/replay.h"
+#include "shell/common/session.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
 #include "shell/sdl/hiscore_file.h"
@@ -42,15 +42,9 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* frameTexture = nullptr;
 SoftwareCanvas* canvas = nullptr;
 bool windowClosed = false;
-bool demoMode = false;
-// Playing a recorded game back: its input replaces the player's.
-bool replayMode = false;
-Replay replay;
-std::size_t replayRun = 0;
-long long replayRunUsed = 0;
-// The input of every processed tick of a played game, kept as a replay.
-std::vector<InputRun> recordedRuns;
-uint64_t sampledTicks = 0;
+// The game: its input source (the player, the built-in player or a replay),
+// its start-up steps, its recording and its high-score rule.
+GameSession session;
 velno::Joysticks joysticks;
 bool reportTiming = false;
 // Processed ticks, for the timing report.
@@ -233,7 +227,7 @@ void toggleFullscreen() {
 void timerMessage(uint32_t& nextTick) {
     const uint32_t before = gameState.lastTickTime;
     tickGame(GAME_TIMER_ID);
-    if (replayMode && sampledTicks >= replay.ticks) {
+    if (session.replayFinished()) {
         // The recording ends here: with the game over or the window closed.
         closeMainWindow();
     }
@@ -276,9 +270,9 @@ void runMessageLoop() {
                     if (!e.key.repeat) toggleFullscreen();
                 } else if (alt && key == SDLK_F4) {
                     closeMainWindow();
-                } else if (demoMode && !isControlKey(key)) {
+                } else if (session.source() == InputSource::Bot && !isControlKey(key)) {
                     closeMainWindow();
-                } else if (replayMode && key == SDLK_ESCAPE) {
+                } else if (session.source() == InputSource::Replay && key == SDLK_ESCAPE) {
                     closeMainWindow();
                 }
                 break;
@@ -299,15 +293,8 @@ void runMessageLoop() {
 
 // Keeps the game just played as the latest of its course, and as the best
 // when it set the high score, in the replays folder beside the high scores.
-void keepReplays(const std::string& iniPath, int course, uint32_t seed, uint32_t storedHiScore) {
-    Replay played;
-    played.course = course;
-    played.seed = seed;
-    played.hiScore = storedHiScore;
-    played.runs = std::move(recordedRuns);
-    played.ticks = sampledTicks;
-    played.score = gameState.score;
-    played.lives = gameState.lives;
+void keepReplays(const std::string& iniPath) {
+    const Replay played = session.recording();
     const std::size_t slash = iniPath.rfind('/');
     const std::string folder =
         (slash == std::string::npos ? std::string(".") : iniPath.substr(0, slash)) + "/replays";
@@ -350,23 +337,11 @@ uint32_t currentTimeMs() {
 }
 
 InputState sampleInput() {
-    ++sampledTicks;
-    if (demoMode) return botInput(gameState);
-    if (replayMode) {
-        while (replayRun < replay.runs.size() && replayRunUsed >= replay.runs[replayRun].count) {
-            ++replayRun;
-            replayRunUsed = 0;
-        }
-        if (replayRun == replay.runs.size()) return InputState{};
-        ++replayRunUsed;
-        return replay.runs[replayRun].input;
-    }
+    if (session.source() != InputSource::Player) return session.input(InputState{});
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     const velno::HeldKeys keys = velno::heldKeysFrom(state, count);
-    const InputState input = velno::foldInput(keys, joysticks.read(0), joysticks.read(1));
-    appendInput(recordedRuns, input);
-    return input;
+    return session.input(velno::foldInput(keys, joysticks.read(0), joysticks.read(1)));
 }
 
 // ---- Entry ---------------------------------------------------------------
@@ -376,14 +351,16 @@ int main(int argc, char** argv) {
     velno::Options options;
     int exitCode = 0;
     if (!velno::parseOptions(argc, argv, options, exitCode)) return exitCode;
-    demoMode = options.demo;
-    replayMode = !options.replay.empty();
-    if (replayMode) {
+    if (!options.replay.empty()) {
+        Replay replay;
         std::string error;
         if (!readReplayFile(options.replay, replay, error)) {
             std::fprintf(stderr, "velno: %s\n", error.c_str());
             return 2;
         }
+        session.planReplay(std::move(replay));
+    } else if (options.demo) {
+        session.plan(InputSource::Bot, options.course);
     }
     const char* timing = std::getenv("VELNO_TIMING");
     reportTiming = timing != nullptr && timing[0] == '1';
@@ -397,8 +374,8 @@ int main(int argc, char** argv) {
     // The high-score file's place.
     const std::string iniPath = velno::hiScoreFilePath();
 
-    int course = replayMode ? replay.course : options.course;
-    if (!demoMode && !replayMode) {
+    if (options.replay.empty() && !options.demo) {
+        int course = -1;
         velno::DialogUi ui;
         std::string error;
         if (!ui.init(scale, error)) {
@@ -420,7 +397,9 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 0;
         }
+        session.plan(InputSource::Player, course);
     }
+    const int course = session.course();
 
     const uint64_t sdlReadyMs = wallClockMs();
     // Pictures and fonts of the frame.
@@ -435,8 +414,7 @@ int main(int argc, char** argv) {
     }
 
     const uint64_t canvasReadyMs = wallClockMs();
-    setCourse(course);
-    setStartingLives();
+    session.beginBeforeWindow();
     if (!createGameWindow(scale)) {
         std::fprintf(stderr, "velno: cannot create the game window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -457,18 +435,12 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(now - canvasReadyMs));
     }
     SDL_SetWindowTitle(gameWindow, velno::sjisToUtf8(COURSES[course].caption).c_str());
-    setSpawnTimers();
-    const uint32_t seed = replayMode ? replay.seed : SDL_GetTicks();
-    randomSeed(seed);
-    layOutRungs();
-    if (replayMode) {
-        gameState.hiScore = replay.hiScore;
-    } else {
-        gameState.hiScore = demoMode ? 0 : velno::loadHiScore(iniPath, COURSES[course].hiScoreKey);
-    }
-    const uint32_t storedHiScore = gameState.hiScore;
-    recordedRuns.reserve(4096);
-    enterReadyPhase();
+    // The random source is seeded from the clock (a replay's own seed wins),
+    // and the stored high score is read for the player's games only.
+    const uint32_t storedHiScore = session.source() == InputSource::Player
+                                       ? velno::loadHiScore(iniPath, COURSES[course].hiScoreKey)
+                                       : 0;
+    session.beginAfterWindow(SDL_GetTicks(), storedHiScore);
 
     joysticks.reopen();
     velno::openAudio();
@@ -482,14 +454,12 @@ int main(int argc, char** argv) {
 
     velno::stopMusic();
     velno::stopEffects();
-    if (!demoMode && !replayMode) {
-        if (gameState.hiScore < gameState.score) gameState.hiScore = gameState.score;
-        velno::saveHiScore(iniPath, COURSES[course].hiScoreKey, gameState.hiScore);
-        keepReplays(iniPath, course, seed, storedHiScore);
+    if (session.keepsResult()) {
+        velno::saveHiScore(iniPath, COURSES[course].hiScoreKey, session.settleHiScore());
+        keepReplays(iniPath);
     }
-    if (replayMode && sampledTicks >= replay.ticks) {
-        const std::string difference =
-            compareWithFooter(replay, sampledTicks, gameState.score, gameState.lives);
+    if (session.replayFinished()) {
+        const std::string difference = session.playbackDifference();
         if (!difference.empty()) {
             std::fprintf(stderr, "velno: %s: the playback differs from the recording: %s\n",
                          options.replay.c_str(), difference.c_str());
