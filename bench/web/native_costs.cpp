@@ -2,6 +2,8 @@
 // of games played by the built-in player (no painting), and full-frame
 // paints of the canvas with the baked glyphs. Prints one JSON line:
 //   {"tickUs": <microseconds per tick>, "paintUs": <microseconds per paint>}
+// each the best of five rounds.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -30,9 +32,13 @@ bool isMainWindowForeground() { return open; }
 uint32_t currentTimeMs() { return clockMs; }
 InputState sampleInput() { return botInput(gameState); }
 
-int main() {
-    using Clock = std::chrono::steady_clock;
-    // Ticks: whole bot games on the fastest course, as the page's loop does.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Microseconds per tick over whole bot games on the fastest course, as the
+// page's loop does.
+double tickCost() {
     long long ticks = 0;
     const auto t0 = Clock::now();
     for (uint32_t seed = 1; ticks < 200000; ++seed) {
@@ -45,9 +51,12 @@ int main() {
             ++ticks;
         }
     }
-    const double tickUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / static_cast<double>(ticks);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
+           static_cast<double>(ticks);
+}
 
+// Microseconds per full-frame paint of a game in play.
+double paintCost() {
     static FrameCanvas frame;
     static BakedGlyphs glyphs(bakedGlyphTable());
     std::string error;
@@ -67,8 +76,19 @@ int main() {
         frame.invalidateAll();
         frame.paint();
     }
-    const double paintUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - p0).count() / paints;
+    canvas = nullptr;
+    return std::chrono::duration<double, std::micro>(Clock::now() - p0).count() / paints;
+}
+
+}  // namespace
+
+// The best of five rounds of each, the machine being shared.
+int main() {
+    double tickUs = 1e9, paintUs = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        tickUs = std::min(tickUs, tickCost());
+        paintUs = std::min(paintUs, paintCost());
+    }
     std::printf("{\"tickUs\": %.3f, \"paintUs\": %.3f}\n", tickUs, paintUs);
     return 0;
 }

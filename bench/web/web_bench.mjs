@@ -62,41 +62,50 @@ try {
   const played = await page.evaluate(() => window.velno.ticks()) - t0;
   // Tick and paint costs inside the page, with the page's own timer stopped.
   const costs = await page.evaluate(() => {
-    const x = window.velno.module.x;
-    x.velno_close();
-    let ticks = 0;
-    const t0 = performance.now();
-    for (let seed = 1; ticks < 200000; seed++) {
-      x.velno_plan(1, 3);
-      x.velno_start(seed, 0);
-      x.velno_set_foreground(1);
-      for (let t = 1; x.velno_window_open(); t++) {
-        x.velno_timer(36 * t);
-        ticks++;
+    const round = () => {
+      const x = window.velno.module.x;
+      x.velno_close();
+      let ticks = 0;
+      const t0 = performance.now();
+      for (let seed = 1; ticks < 200000; seed++) {
+        x.velno_plan(1, 3);
+        x.velno_start(seed, 0);
+        x.velno_set_foreground(1);
+        for (let t = 1; x.velno_window_open(); t++) {
+          x.velno_timer(36 * t);
+          ticks++;
+        }
       }
+      const tickUs = (performance.now() - t0) * 1000 / ticks;
+      x.velno_plan(1, 3);
+      x.velno_start(1, 0);
+      for (let t = 1; t <= 600 && x.velno_window_open(); t++) x.velno_timer(36 * t);
+      const paints = 2000;
+      const p0 = performance.now();
+      for (let i = 0; i < paints; i++) {
+        x.velno_invalidate_all();
+        x.velno_paint();
+      }
+      const paintUs = (performance.now() - p0) * 1000 / paints;
+      // The same, with the copy to the <canvas> the page does after a paint.
+      const c = document.getElementById('game').getContext('2d');
+      const image = new ImageData(window.velno.module.frameBytes(), 620, 440);
+      const q0 = performance.now();
+      for (let i = 0; i < paints; i++) {
+        x.velno_invalidate_all();
+        x.velno_paint();
+        c.putImageData(image, 0, 0);
+      }
+      const shownUs = (performance.now() - q0) * 1000 / paints;
+      return { tickUs, paintUs, shownUs };
+    };
+    // The best of five rounds of each, the machine being shared.
+    const best = { tickUs: Infinity, paintUs: Infinity, shownUs: Infinity };
+    for (let i = 0; i < 5; i++) {
+      const r = round();
+      for (const k of Object.keys(best)) best[k] = Math.min(best[k], r[k]);
     }
-    const tickUs = (performance.now() - t0) * 1000 / ticks;
-    x.velno_plan(1, 3);
-    x.velno_start(1, 0);
-    for (let t = 1; t <= 600 && x.velno_window_open(); t++) x.velno_timer(36 * t);
-    const paints = 2000;
-    const p0 = performance.now();
-    for (let i = 0; i < paints; i++) {
-      x.velno_invalidate_all();
-      x.velno_paint();
-    }
-    const paintUs = (performance.now() - p0) * 1000 / paints;
-    // The same, with the copy to the <canvas> the page does after a paint.
-    const c = document.getElementById('game').getContext('2d');
-    const image = new ImageData(window.velno.module.frameBytes(), 620, 440);
-    const q0 = performance.now();
-    for (let i = 0; i < paints; i++) {
-      x.velno_invalidate_all();
-      x.velno_paint();
-      c.putImageData(image, 0, 0);
-    }
-    const shownUs = (performance.now() - q0) * 1000 / paints;
-    return { tickUs, paintUs, shownUs };
+    return best;
   });
   loads.sort((a, b) => a - b);
   const f = (v) => v.toFixed(2);
