@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm test-wasm
 
 all: build
 
@@ -53,6 +53,7 @@ test: build build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	$(MAKE) test-win32
+	$(MAKE) test-wasm
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
@@ -119,3 +120,9 @@ $(BUILD_WASM)/build.ninja:
 wasm: deps $(BUILD_WASM)/build.ninja
 	cmake --build $(BUILD_WASM) -j $(JOBS)
 	@ls -l $(BUILD_WASM)/velno-sim.wasm
+
+# The launcher's test, and the cross-platform check: the same games, byte for
+# byte, on Linux, under Wine and under Node.js, and each platform's replays
+# played back on the other two.
+test-wasm: wasm win32 build
+	cd $(BUILD_WASM) && ctest --output-on-failure
