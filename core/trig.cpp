@@ -55,6 +55,13 @@ inline DD add(DD a, DD b) {
     return fastTwoSum(r.hi, r.lo + t.lo);
 }
 
+// a + b when the sum does not cancel much (|b| < |a| / 2 or the same signs):
+// one two-sum of the high parts is then enough.
+inline DD addQuick(DD a, DD b) {
+    const DD s = twoSum(a.hi, b.hi);
+    return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
+}
+
 inline DD neg(DD a) {
     return {-a.hi, -a.lo};
 }
@@ -125,9 +132,9 @@ inline DD series(DD z, const DD (&head)[5], const double (&tail)[7]) {
     for (int i = 5; i >= 0; --i) {
         t = tail[i] + z.hi * t;
     }
-    DD u = add(head[4], mul(z, t));
+    DD u = addQuick(head[4], mul(z, t));
     for (int i = 3; i >= 0; --i) {
-        u = add(head[i], mul(z, u));
+        u = addQuick(head[i], mul(z, u));
     }
     return u;
 }
@@ -135,12 +142,12 @@ inline DD series(DD z, const DD (&head)[5], const double (&tail)[7]) {
 // sin r and cos r for |r| <= pi/4 (a little more is harmless).
 inline DD sinReduced(DD r) {
     const DD z = mul(r, r);
-    return add(r, mul(mul(r, z), series(z, SIN_DD, SIN_TAIL)));
+    return addQuick(r, mul(mul(r, z), series(z, SIN_DD, SIN_TAIL)));
 }
 
 inline DD cosReduced(DD r) {
     const DD z = mul(r, r);
-    return add(DD{1.0, 0.0}, mul(z, series(z, COS_DD, COS_TAIL)));
+    return addQuick(DD{1.0, 0.0}, mul(z, series(z, COS_DD, COS_TAIL)));
 }
 
 // x = k pi/2 + r with |r| <= pi/4 (about): returns r and k mod 4, or false
@@ -196,18 +203,18 @@ inline DD atanUnit(DD q) {
     const double c = j * 0.125;
     // q.hi - c is exact (Sterbenz, or c = 0).
     const DD num = fastTwoSum(q.hi - c, q.lo);
-    const DD den = add(DD{1.0, 0.0}, mul(q, c));
+    const DD den = addQuick(DD{1.0, 0.0}, mul(q, c));
     const DD s = div(num, den);
     const DD w = mul(s, s);
     double t = ATAN_TAIL[6];
     for (int i = 5; i >= 0; --i) {
         t = ATAN_TAIL[i] + w.hi * t;
     }
-    DD u = add(ATAN_DD[2], mul(w, t));
-    u = add(ATAN_DD[1], mul(w, u));
-    u = add(ATAN_DD[0], mul(w, u));
-    const DD atanS = add(s, mul(mul(s, w), u));
-    return add(ATAN_TABLE[j], atanS);
+    DD u = addQuick(ATAN_DD[2], mul(w, t));
+    u = addQuick(ATAN_DD[1], mul(w, u));
+    u = addQuick(ATAN_DD[0], mul(w, u));
+    const DD atanS = addQuick(s, mul(mul(s, w), u));
+    return addQuick(ATAN_TABLE[j], atanS);
 }
 
 inline double magnitude(double v) {
@@ -295,11 +302,11 @@ double portableAtan2(double y, double x) {
             angle = atanUnit(fastTwoSum(q1, q2));
         }
         if (swapped) {
-            angle = add(PIO2, neg(angle));
+            angle = addQuick(PIO2, neg(angle));
         }
     }
     if (negX) {
-        angle = add(PI, neg(angle));
+        angle = addQuick(PI, neg(angle));
     }
     const double result = round(angle);
     return negY ? -result : result;
