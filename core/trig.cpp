@@ -264,14 +264,14 @@ inline void sinCosReduced(DD r, DD* sinR, DD* cosR) {
     const int n = i < 0 ? -i : i;
     // r.hi - i/32 is exact: r.hi is within a factor 2 of i/32, or i is 0.
     const DD b = fastTwoSum(r.hi - i * 0.03125, r.lo);
-    const DD sinB = sinSmall(b.hi, b.lo);
     if (n == 0) {
-        if (sinR != nullptr) *sinR = sinB;
+        if (sinR != nullptr) *sinR = sinSmall(b.hi, b.lo);
         if (cosR != nullptr) *cosR = cosSmall(b.hi, b.lo);
         return;
     }
     const DD sinA = i < 0 ? neg(SIN_TABLE[n]) : SIN_TABLE[n];
     const DD cosA = COS_TABLE[n];
+    const DD sinB = sinSmall(b.hi, b.lo);
     const DD cosB = cosSmall(b.hi, b.lo);
     if (sinR != nullptr) *sinR = add(mul(sinA, cosB), mul(cosA, sinB));
     if (cosR != nullptr) *cosR = add(mul(cosA, cosB), neg(mul(sinA, sinB)));
