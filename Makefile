@@ -124,6 +124,8 @@ wasm: deps $(BUILD_WASM)/build.ninja
 	cmake --build $(BUILD_WASM) -j $(JOBS)
 	@ls -l $(BUILD_WASM)/velno-sim.wasm
 
-# The WebAssembly build's own tests (frames painted in wasm against native ones).
-test-wasm: wasm
+# The launcher's test, and the cross-platform check: the same games, byte for
+# byte, on Linux, under Wine and under Node.js, and each platform's replays
+# played back on the other two; the frames painted in wasm against native ones.
+test-wasm: wasm win32 build
 	cd $(BUILD_WASM) && ctest --output-on-failure
