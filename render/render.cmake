@@ -67,3 +67,6 @@ else()
   add_dependencies(velno_baked_glyphs velno_glyph_table)
 endif()
 target_link_libraries(velno_baked_glyphs PUBLIC velno_render_core)
+# Made only for what links it (the WebAssembly programs, tests, benchmarks),
+# so that a build of the game alone does not need the fonts at build time.
+set_target_properties(velno_baked_glyphs PROPERTIES EXCLUDE_FROM_ALL TRUE)
