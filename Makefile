@@ -8,7 +8,8 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \
 	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-	libclang-rt-14-dev-wasm32 nodejs
+	libclang-rt-14-dev-wasm32 nodejs \
+	fluidsynth vorbis-tools
 
 BUILD      := build
 BUILD_ASAN := build-asan
@@ -112,10 +113,12 @@ test-win32: win32 build
 	cd $(WIN32_X64) && ctest --output-on-failure
 
 # velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
-# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js.
-$(BUILD_WASM)/build.ninja:
+# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js. The glyphs of
+# the frame's texts are baked by the native build's velno-glyph-baker.
+$(BUILD_WASM)/build.ninja: | $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
 wasm: deps $(BUILD_WASM)/build.ninja
 	cmake --build $(BUILD_WASM) -j $(JOBS)
@@ -123,6 +126,6 @@ wasm: deps $(BUILD_WASM)/build.ninja
 
 # The launcher's test, and the cross-platform check: the same games, byte for
 # byte, on Linux, under Wine and under Node.js, and each platform's replays
-# played back on the other two.
+# played back on the other two; the frames painted in wasm against native ones.
 test-wasm: wasm win32 build
 	cd $(BUILD_WASM) && ctest --output-on-failure
