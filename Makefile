@@ -149,6 +149,8 @@ web-test-deps: deps
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends npm; }
 	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
 
-# The WebAssembly build's own tests (frames painted in wasm against native ones).
-test-wasm: wasm
+# The launcher's test, and the cross-platform check: the same games, byte for
+# byte, on Linux, under Wine and under Node.js, and each platform's replays
+# played back on the other two; the frames painted in wasm against native ones.
+test-wasm: wasm win32 build
 	cd $(BUILD_WASM) && ctest --output-on-failure

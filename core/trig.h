@@ -7,8 +7,9 @@
 //
 // The results are the correctly rounded values in all the game's cases
 // (tests/core/trig_test.cpp checks every aim across the window against the
-// 80-bit long double functions): each function evaluates its series in
-// double-double arithmetic to about 100 bits and rounds once at the end.
+// 80-bit long double functions, and settles their doubtful cases with
+// 113-bit ones): each function works in double-double arithmetic to some 80
+// correct bits and rounds once at the end.
 #pragma once
 
 // sin and cos of `x` radians. Accurate for |x| < TRIG_MAX_ARGUMENT (the game

@@ -6,7 +6,7 @@
 # velno_baked_glyphs: the glyph table that velno-glyph-baker renders with the
 #   live fonts at build time. A cross build (CMAKE_CROSSCOMPILING, such as the
 #   WebAssembly one) has no fonts of its own and runs the baker of a native
-#   build, whose folder VELNO_NATIVE_BUILD names.
+#   build, whose folder VELNO_NATIVE_BUILD names (normally build/).
 # velno_render: the native part, the live fonts (SDL_ttf, fontconfig) and PNG
 #   saving (SDL_image) in SoftwareCanvas; built where SDL2_ttf is found.
 add_library(velno_render_core STATIC
@@ -47,8 +47,8 @@ if(TARGET PkgConfig::SDL2_TTF AND TARGET PkgConfig::FONTCONFIG AND NOT CMAKE_CRO
     VERBATIM)
   add_library(velno_baked_glyphs STATIC ${_velno_glyph_table})
 else()
-  set(VELNO_NATIVE_BUILD "" CACHE PATH
-      "A configured native build folder, whose velno-glyph-baker bakes the glyphs")
+  set(VELNO_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH
+      "The Linux build, whose velno-glyph-baker bakes the glyphs")
   if(NOT EXISTS "${VELNO_NATIVE_BUILD}/CMakeCache.txt")
     message(FATAL_ERROR "The glyphs are baked by a native build's velno-glyph-baker: configure "
                         "a native build first (make build) and pass "
@@ -67,3 +67,6 @@ else()
   add_dependencies(velno_baked_glyphs velno_glyph_table)
 endif()
 target_link_libraries(velno_baked_glyphs PUBLIC velno_render_core)
+# Made only for what links it (the WebAssembly programs, tests, benchmarks),
+# so that a build of the game alone does not need the fonts at build time.
+set_target_properties(velno_baked_glyphs PROPERTIES EXCLUDE_FROM_ALL TRUE)

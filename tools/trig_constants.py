@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Prints the constants of core/trig.cpp: pi/2 as three doubles, pi as a
-double-double, the Taylor coefficients (double-double where the evaluation
-needs more than 53 bits) and atan(j/8) as double-doubles, all rounded to
-nearest from 200-bit values (mpmath)."""
+"""Prints the constants of core/trig.cpp: pi/2 in three doubles, pi and pi/2
+as double-doubles, the series coefficients, and the tables of sin(i/32),
+cos(i/32) and atan(j/64) as double-doubles, each part the nearest double to
+what is left of a 200-bit value (mpmath)."""
 from fractions import Fraction
 from math import factorial
 
@@ -11,31 +11,48 @@ import mpmath
 mpmath.mp.prec = 200
 
 
-def split(value, parts):
-    """`value` (an mpf or Fraction) as `parts` non-overlapping doubles."""
+def exact(value):
+    if isinstance(value, (Fraction, int)):
+        return Fraction(value)
+    man, exp = mpmath.mpf(value).man_exp
+    return Fraction(man) * Fraction(2) ** exp
+
+
+def parts(value, count):
+    rest = exact(value)
     out = []
-    rest = Fraction(value) if isinstance(value, Fraction) else Fraction(mpmath.mpf(value).man) * Fraction(2) ** mpmath.mpf(value).exp
-    for _ in range(parts):
+    for _ in range(count):
         d = float(rest)
         out.append(d)
         rest -= Fraction(d)
     return out
 
 
-def show(name, values):
-    print(f"// {name}")
-    print(", ".join(v.hex() for v in values))
+def dd(value):
+    hi, lo = parts(value, 2)
+    return "{%s, %s}" % (hi.hex(), lo.hex())
 
 
-show("pi/2 in three parts", split(mpmath.pi / 2, 3))
-show("pi/2 as double-double", split(mpmath.pi / 2, 2))
-show("pi as double-double", split(mpmath.pi, 2))
-show("2/pi", split(2 / mpmath.pi, 1))
-for k in range(1, 13):
-    show(f"(-1)^{k} / ({2*k+1})!", split(Fraction((-1) ** k, factorial(2 * k + 1)), 2))
-for k in range(1, 13):
-    show(f"(-1)^{k} / ({2*k})!", split(Fraction((-1) ** k, factorial(2 * k)), 2))
-for k in range(1, 11):
-    show(f"(-1)^{k} / {2*k+1}", split(Fraction((-1) ** k, 2 * k + 1), 2))
-for j in range(0, 9):
-    show(f"atan({j}/8)", split(mpmath.atan(mpmath.mpf(j) / 8), 2))
+def doubles(values):
+    return ", ".join(float(v).hex() for v in values)
+
+
+def table(name, values):
+    print(f"constexpr DD {name}[{len(values)}] = {{")
+    for v in values:
+        print(f"    {dd(v)},")
+    print("};")
+
+
+print("// pi/2 in three parts:", doubles(parts(mpmath.pi / 2, 3)))
+print("// pi/2:", dd(mpmath.pi / 2), " pi:", dd(mpmath.pi))
+print("// 2/pi:", doubles(parts(2 / mpmath.pi, 1)))
+print("// sin: -1/3! as double-double", dd(Fraction(-1, 6)), "then (-1)^k/(2k+1)!, k = 2..5:",
+      doubles(Fraction((-1) ** k, factorial(2 * k + 1)) for k in range(2, 6)))
+print("// cos: (-1)^k/(2k)!, k = 2..5:",
+      doubles(Fraction((-1) ** k, factorial(2 * k)) for k in range(2, 6)))
+print("// atan: -1/3 as double-double", dd(Fraction(-1, 3)), "then (-1)^k/(2k+1), k = 2..5:",
+      doubles(Fraction((-1) ** k, 2 * k + 1) for k in range(2, 6)))
+table("SIN_TABLE", [mpmath.sin(mpmath.mpf(i) / 32) for i in range(27)])
+table("COS_TABLE", [mpmath.cos(mpmath.mpf(i) / 32) for i in range(27)])
+table("ATAN_TABLE", [mpmath.atan(mpmath.mpf(j) / 64) for j in range(65)])

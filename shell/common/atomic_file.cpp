@@ -41,10 +41,10 @@ bool replaceFile(const char* from, const char* to) {
     return false;
 }
 void flushFolder(const std::string&) {}
+// The POSIX names of the calls below.
 #define write _write
 #define close _close
 #define unlink _unlink
-using ssize_t = int;
 #elif defined(__wasi__)
 int makeOneDirectory(const char* dir) { return ::mkdir(dir, 0755); }
 // The last six characters of `pattern` (XXXXXX) become a number not in use.

@@ -31,35 +31,52 @@ long double ulpError(double got, long double exact) {
     return std::fabs(static_cast<long double>(got) - exact) / spacing;
 }
 
+// True when `exact` lies so close to the midpoint between two doubles that
+// its own error (well under 2^-10 ulp) might put it on the wrong side.
+bool nearMidpoint(long double exact) {
+    const double nearest = static_cast<double>(exact);
+    const double other = std::nextafter(nearest, exact > nearest ? HUGE_VAL : -HUGE_VAL);
+    const long double midpoint = (static_cast<long double>(nearest) + other) / 2;
+    const long double spacing = std::fabs(static_cast<long double>(other) - nearest);
+    return std::fabs(exact - midpoint) < spacing / 512;
+}
+
 struct Tally {
     const char* name;
     long count = 0;
     long double maxUlps = 0;
     long notNearest = 0;  // differs from the long double value rounded to double
-    long notCorrect = 0;  // of those, also differs from the 113-bit value rounded
+    long doubtful = 0;    // settled with the 113-bit reference
+    long notCorrect = 0;
     double worstArgument = 0;
 
-    // `exact` is the long double reference; `quad` the nearest double to the
-    // 113-bit reference where available (else the long double rounded).
-    void add(double argument, double got, long double exact, double quad) {
+    // `exact` is the long double reference; `quad()` the nearest double to
+    // the 113-bit reference where available (else the long double rounded).
+    template <typename Quad>
+    void add(double argument, double got, long double exact, Quad quad) {
         ++count;
         const long double ulps = ulpError(got, exact);
         if (ulps > maxUlps) {
             maxUlps = ulps;
             worstArgument = argument;
         }
-        if (got != static_cast<double>(exact)) {
+        const double nearest = static_cast<double>(exact);
+        if (got != nearest) {
             ++notNearest;
-            if (got != quad) {
+        }
+        if (got != nearest || nearMidpoint(exact)) {
+            ++doubtful;
+            if (got != quad()) {
                 ++notCorrect;
             }
         }
     }
 
     void report() const {
-        std::printf("%-6s %ld results, max error %.4Lf ulp (at %.17g), %ld differ from the "
-                    "long double value rounded, %ld not correctly rounded\n",
-                    name, count, maxUlps, worstArgument, notNearest, notCorrect);
+        std::printf("%-6s %ld results, max error %.6Lf ulp (at %.17g), %ld differ from the "
+                    "long double value rounded, %ld settled by the 113-bit value, %ld not "
+                    "correctly rounded\n",
+                    name, count, maxUlps, worstArgument, notNearest, doubtful, notCorrect);
     }
 };
 
@@ -111,11 +128,13 @@ TEST(PortableTrig, EveryAimAcrossTheWindowIsCorrectlyRounded) {
             const double angle = portableAtan2(y, x);
             const long double exactAngle = std::atan2(static_cast<long double>(y),
                                                       static_cast<long double>(x));
-            atan2Tally.add(y / x, angle, exactAngle, quadAtan2(y, x, exactAngle));
+            atan2Tally.add(y / x, angle, exactAngle, [&] { return quadAtan2(y, x, exactAngle); });
             const long double exactSin = std::sin(static_cast<long double>(angle));
-            sinTally.add(angle, portableSin(angle), exactSin, quadSin(angle, exactSin));
+            sinTally.add(angle, portableSin(angle), exactSin,
+                         [&] { return quadSin(angle, exactSin); });
             const long double exactCos = std::cos(static_cast<long double>(angle));
-            cosTally.add(angle, portableCos(angle), exactCos, quadCos(angle, exactCos));
+            cosTally.add(angle, portableCos(angle), exactCos,
+                         [&] { return quadCos(angle, exactCos); });
         }
     }
     for (const Tally* tally : {&atan2Tally, &sinTally, &cosTally}) {
