@@ -265,7 +265,6 @@ async function fetchReplay(url) {
 // ---- Page events -------------------------------------------------------------
 
 function onKey(e, down) {
-  sound.unlock();
   if (down && e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
     e.preventDefault();
     if (!e.repeat) toggleFullScreen();
@@ -292,7 +291,9 @@ function loseFocus() {
 function wire() {
   window.addEventListener('keydown', (e) => onKey(e, true));
   window.addEventListener('keyup', (e) => onKey(e, false));
-  window.addEventListener('pointerdown', () => sound.unlock());
+  // The first key or click anywhere (the dialogs' too) lets sound start.
+  window.addEventListener('keydown', () => sound.unlock(), true);
+  window.addEventListener('pointerdown', () => sound.unlock(), true);
   window.addEventListener('blur', loseFocus);
   window.addEventListener('focus', () => {
     focused = true;

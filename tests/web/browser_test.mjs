@@ -75,6 +75,8 @@ async function playerGame(context, url) {
   await page.keyboard.press('Enter');
   await waitForState(page, 'playing');
   check((await page.title()).endsWith('\u5149'), `title is "${await page.title()}"`);
+  // The dialogs' keys were the first gesture: the music starts with the game.
+  await page.waitForFunction(() => window.velno.sound().music, null, { timeout: 10000 });
   // The game's keys do not reach the page's default actions.
   await page.evaluate(() => {
     window.prevented = [];
@@ -87,8 +89,7 @@ async function playerGame(context, url) {
   const leftX = await page.evaluate(() => window.velno.playerX());
   check(leftX < startX, `holding Left did not move the craft (${startX} -> ${leftX})`);
   checkPlayfield(await canvasPixels(page), leftX);
-  // The keys were the first gesture: the music plays, the five effects are there.
-  await page.waitForFunction(() => window.velno.sound().music, null, { timeout: 10000 });
+  // The five effects are there and the music is long enough to loop.
   const sound = await page.evaluate(() => window.velno.sound());
   check(sound.context === 'running' && sound.effects.join() === '149,150,151,158,159' &&
     sound.musicSeconds > 50, `sound: ${JSON.stringify(sound)}`);
