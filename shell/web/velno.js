@@ -203,12 +203,17 @@ function offerReplay() {
   replayLink.hidden = false;
 }
 
+// Ends a game that is still running (a replay dropped on the page, the page
+// closing) as its window closing would: the high score is saved.
 function abortGame() {
   if (timer) clearTimeout(timer);
   timer = 0;
-  if (velno.x.velno_window_open()) velno.x.velno_close();
   sound.stopMusic();
   sound.stop();
+  if (velno.x.velno_window_open()) {
+    velno.x.velno_close();
+    saveHiScore();
+  }
 }
 
 // The intro and course dialogs, then the player's game.
@@ -305,10 +310,7 @@ function wire() {
   });
   // Closing the page closes the game's window: its high score is saved.
   window.addEventListener('pagehide', () => {
-    if (velno && document.body.dataset.state === 'playing') {
-      abortGame();
-      saveHiScore();
-    }
+    if (velno) abortGame();
   });
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
