@@ -1,9 +1,12 @@
 // Prints a checksum of the native canvas after every tick of a game played
-// by the built-in player, one line per tick: "<tick> <FNV-1a of the frame>".
-// frames_test.mjs compares them with the frames velno.wasm paints.
-//   frame_hashes COURSE SEED MAX_TICKS
+// by the built-in player, or by an input script, one line per tick:
+// "<tick> <FNV-1a of the frame>". frames_test.mjs compares them with the
+// frames velno.wasm paints.
+//   frame_hashes COURSE SEED MAX_TICKS [SCRIPT]
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "render/canvas.h"
@@ -42,8 +45,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: frame_hashes COURSE SEED MAX_TICKS\n", stderr);
+    if (argc != 4 && argc != 5) {
+        std::fputs("usage: frame_hashes COURSE SEED MAX_TICKS [SCRIPT]\n", stderr);
         return 2;
     }
     static SoftwareCanvas canvas;
@@ -55,8 +58,17 @@ int main(int argc, char** argv) {
     SimOptions options;
     options.course = std::atoi(argv[1]);
     options.seed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
-    options.bot = true;
+    options.bot = argc == 4;
     options.maxTicks = std::atoll(argv[3]);
+    if (argc == 5) {
+        std::ifstream in(argv[4], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || !parseInputScript(text.str(), argv[4], options.script, error)) {
+            std::fprintf(stderr, "frame_hashes: %s\n", error.empty() ? argv[4] : error.c_str());
+            return 1;
+        }
+    }
     HashObserver observer(canvas);
     const SimResult result = runSimulation(options, nullptr, &observer);
     std::printf("end %lld %u %d\n", result.ticks, result.score, result.lives);

@@ -1,13 +1,15 @@
 // The frame velno.wasm paints equals the native canvas at every tick of a
-// game played by the built-in player, under Node.js.
-//   node frames_test.mjs SITE_DIR FRAME_HASHES COURSE SEED MAX_TICKS
+// game played by the built-in player, or by the player's keys following an
+// input script ("COUNT FLAGS" lines, L R F), under Node.js.
+//   node frames_test.mjs SITE_DIR FRAME_HASHES COURSE SEED MAX_TICKS [SCRIPT]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { instantiateVelno } from '../../shell/web/wasm.js';
 
-const [site, hashes, course, seed, maxTicks] = process.argv.slice(2);
-const native = execFileSync(hashes, [course, seed, maxTicks], { encoding: 'utf8', maxBuffer: 1 << 26 })
+const [site, hashes, course, seed, maxTicks, script] = process.argv.slice(2);
+const native = execFileSync(hashes, [course, seed, maxTicks, ...(script ? [script] : [])],
+  { encoding: 'utf8', maxBuffer: 1 << 26 })
   .trim().split('\n');
 const nativeEnd = native.pop();
 
@@ -42,8 +44,20 @@ function checkRgba() {
   }
 }
 
+// The keys of each tick: the script's runs as held keys (the page's bits).
+const keysOfTick = [];
+if (script) {
+  for (const line of fs.readFileSync(script, 'utf8').split('\n')) {
+    const t = line.trim();
+    if (!t || t.startsWith('#')) continue;
+    const [count, flags] = t.split(/\s+/);
+    const bits = (flags.includes('L') ? 1 : 0) | (flags.includes('R') ? 2 : 0) | (flags.includes('F') ? 4 : 0);
+    for (let i = 0; i < Number(count); i++) keysOfTick.push(bits);
+  }
+}
+
 x.velno_set_foreground(1);
-x.velno_plan(1, Number(course));
+x.velno_plan(script ? 0 : 1, Number(course));
 x.velno_start(Number(seed) >>> 0, 0);
 x.velno_paint();
 let failures = 0;
@@ -52,6 +66,7 @@ for (const line of native) {
   const [t, expected] = line.split(' ');
   while (tick < Number(t)) {
     tick++;
+    x.velno_set_keys(keysOfTick[tick - 1] ?? 0);
     x.velno_timer((36 * tick) >>> 0);
     x.velno_paint();
   }
