@@ -5,18 +5,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/game_state.h"
 #include "core/host.h"
 #include "render/catalogue.h"
 #include "shell/sdl/effect_channel.h"
+#include "shell/sdl/music_file.h"
 #include "shell/sdl/quiet_stderr.h"
 
 namespace velno {
 namespace {
 
-constexpr const char* MUSIC_FILE = "VELNO.MID";
 constexpr int EFFECT_CHANNEL = 0;
 constexpr int EFFECT_NUMBERS[] = {SFX_MISFIRE, SFX_BLAST, SFX_SHOT, SFX_VIRUS_FIRE, SFX_DELIVERED};
 
@@ -98,16 +99,19 @@ void openAudio() {
     }
     // A missing tune means no music and no complaint; a tune that cannot be
     // played is worth a line.
-    if (::access(MUSIC_FILE, F_OK) != 0) return;
+    const std::string musicFile = findMusicFile();
+    if (musicFile.empty()) return;
     if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
         std::fprintf(stderr, "velno: no MIDI synthesis (%s); playing without music\n",
                      Mix_GetError());
         return;
     }
-    music = Mix_LoadMUS(MUSIC_FILE);
+    music = Mix_LoadMUS(musicFile.c_str());
     if (music == nullptr) {
-        std::fprintf(stderr, "velno: cannot play %s (%s); playing without music\n", MUSIC_FILE,
-                     Mix_GetError());
+        std::fprintf(stderr, "velno: cannot play %s (%s); playing without music\n",
+                     musicFile.c_str(), Mix_GetError());
+    } else if (const char* verbose = std::getenv("VELNO_VERBOSE"); verbose && verbose[0] == '1') {
+        std::fprintf(stderr, "velno: music from %s\n", musicFile.c_str());
     }
 }
 

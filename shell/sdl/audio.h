@@ -3,8 +3,8 @@
 
 namespace velno {
 
-// Opens the audio device, loads the five effects and, if "VELNO.MID" is in
-// the current directory, the music. Without a device or MIDI synthesis the
+// Opens the audio device, loads the five effects and, if "VELNO.MID" is
+// found (music_file.h), the music; VELNO_VERBOSE=1 names the file on stderr. Without a device or MIDI synthesis the
 // game runs silent (or without music), after one line on stderr.
 void openAudio();
 // Starts the music, looping for as long as it plays without error.

@@ -23,6 +23,7 @@
 #include "render/catalogue.h"
 #include "shell/common/bot.h"
 #include "shell/common/replay.h"
+#include "shell/sdl/app_identity.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
 #include "shell/sdl/hiscore_file.h"
@@ -388,6 +389,7 @@ int main(int argc, char** argv) {
     const char* timing = std::getenv("VELNO_TIMING");
     reportTiming = timing != nullptr && timing[0] == '1';
 
+    velno::nameApplication();
     if (!openDisplay()) return 1;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         std::fprintf(stderr, "velno: no joysticks (%s); keyboard only\n", SDL_GetError());

@@ -1,0 +1,86 @@
+// Where the tune is looked for: the current folder first, then the installed
+// data folder (beside the programs' folder, then the one fixed at build
+// time), then beside the program; only a readable regular file will do.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/sdl/music_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MusicCandidates, OrderOfThePlaces) {
+    struct Case {
+        const char* programDir;
+        const char* fromProgram;
+        const char* installed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"/opt/x/games", "../share/games/velno", "/usr/share/games/velno",
+         {"VELNO.MID", "/opt/x/games/../share/games/velno/VELNO.MID",
+          "/usr/share/games/velno/VELNO.MID", "/opt/x/games/VELNO.MID"}},
+        // The program unknown: the current folder and the installed folder.
+        {"", "../share/games/velno", "/usr/share/games/velno/",
+         {"VELNO.MID", "/usr/share/games/velno/VELNO.MID"}},
+        // Nothing installed: the current folder, then beside the program.
+        {"/", "", "", {"VELNO.MID", "/VELNO.MID"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(velno::musicCandidates(c.programDir, c.fromProgram, c.installed), c.expected)
+            << c.programDir;
+    }
+}
+
+class MusicFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velno-music-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        if (!oldDir_.empty()) fs::current_path(oldDir_);
+        fs::remove_all(root_);
+    }
+    fs::path file(const std::string& relative) {
+        const fs::path path = root_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "MThd";
+        return path;
+    }
+    void enter(const fs::path& dir) {
+        oldDir_ = fs::current_path();
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    fs::path root_;
+    fs::path oldDir_;
+};
+
+TEST_F(MusicFolders, FirstReadableRegularFileWins) {
+    // A folder under the tune's name and a missing file are passed over.
+    fs::create_directories(root_ / "cwd" / "VELNO.MID");
+    const fs::path installed = file("share/games/velno/VELNO.MID");
+    const fs::path beside = file("games/VELNO.MID");
+    const std::vector<std::string> places{(root_ / "cwd/VELNO.MID").string(),
+                                          (root_ / "nowhere/VELNO.MID").string(),
+                                          installed.string(), beside.string()};
+    EXPECT_EQ(velno::firstReadableFile(places), installed.string());
+    fs::remove(installed);
+    EXPECT_EQ(velno::firstReadableFile(places), beside.string());
+    fs::remove(beside);
+    EXPECT_EQ(velno::firstReadableFile(places), "");
+}
+
+TEST_F(MusicFolders, CurrentFolderComesFirst) {
+    file("play/VELNO.MID");
+    enter(root_ / "play");
+    EXPECT_EQ(velno::findMusicFile(), "VELNO.MID");
+}
+
+}  // namespace
