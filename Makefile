@@ -7,7 +7,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \
-	scdoc desktop-file-utils appstream dpkg-dev debhelper lintian zip unzip
+	scdoc desktop-file-utils appstream dpkg-dev debhelper lintian zip unzip zlib1g-dev file
 
 BUILD      := build
 BUILD_ASAN := build-asan

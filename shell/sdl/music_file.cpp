@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #ifndef VELNO_DATA_DIR
 #define VELNO_DATA_DIR ""
@@ -15,9 +16,10 @@
 namespace velno {
 namespace {
 
+// The path of `name` in `folder`, with "." and ".." steps taken out.
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    return (std::filesystem::path(folder) / name).lexically_normal().string();
 }
 
 // The folder of the running program, from the kernel's link to it.

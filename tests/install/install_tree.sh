@@ -71,7 +71,7 @@ done
 ok "manual pages, --version"
 
 # The staged tree finds its own tune, through the folder beside games/.
-"$(dirname "$0")/demo_elsewhere.sh" "$root/games/velno" "$root/games/../share/games/velno/VELNO.MID" \
+"$(dirname "$0")/demo_elsewhere.sh" "$root/games/velno" "$root/share/games/velno/VELNO.MID" \
     "$stage/../velno-install-demo.png" || failures=$((failures + 1))
 rm -f "$stage/../velno-install-demo.png"
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }

@@ -22,8 +22,11 @@ TEST(MusicCandidates, OrderOfThePlaces) {
         std::vector<std::string> expected;
     } cases[] = {
         {"/opt/x/games", "../share/games/velno", "/usr/share/games/velno",
-         {"VELNO.MID", "/opt/x/games/../share/games/velno/VELNO.MID",
-          "/usr/share/games/velno/VELNO.MID", "/opt/x/games/VELNO.MID"}},
+         {"VELNO.MID", "/opt/x/share/games/velno/VELNO.MID", "/usr/share/games/velno/VELNO.MID",
+          "/opt/x/games/VELNO.MID"}},
+        // Installed where it was built for: the two data folders are one.
+        {"/usr/games", "../share/games/velno", "/usr/share/games/velno",
+         {"VELNO.MID", "/usr/share/games/velno/VELNO.MID", "/usr/games/VELNO.MID"}},
         // The program unknown: the current folder and the installed folder.
         {"", "../share/games/velno", "/usr/share/games/velno/",
          {"VELNO.MID", "/usr/share/games/velno/VELNO.MID"}},
