@@ -95,7 +95,8 @@ clean:
 # games: programs in games/, the music in share/games/velno/, with the desktop
 # entry, metainfo, icons and manual pages. DESTDIR stages it elsewhere.
 install: deps $(BUILD)/build.ninja
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@grep -qxF 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target velno velno-sim velno-data
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 

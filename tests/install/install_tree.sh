@@ -71,8 +71,8 @@ done
 ok "manual pages, --version"
 
 # The staged tree finds its own tune, through the folder beside games/.
+# The screenshot stays in the build folder to be looked at.
 "$(dirname "$0")/demo_elsewhere.sh" "$root/games/velno" "$root/share/games/velno/VELNO.MID" \
-    "$stage/../velno-install-demo.png" || failures=$((failures + 1))
-rm -f "$stage/../velno-install-demo.png"
+    "$build/install-demo.png" || failures=$((failures + 1))
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }
 echo "install tree checks passed"

@@ -44,9 +44,9 @@ echo "ok   installed"
 [ "$(/usr/games/velno --version)" = "velno $version" ] || fail "installed velno --version"
 [ "$(/usr/games/velno-sim --version)" = "velno-sim $version" ] || fail "installed velno-sim --version"
 echo "ok   --version of both programs"
+# The screenshot stays in build-deb/ to be looked at.
 "$(dirname "$0")/demo_elsewhere.sh" /usr/games/velno /usr/share/games/velno/VELNO.MID \
-    "$(dirname "$log")/velno-package-demo.png" || fail "demo of the installed game"
-rm -f "$(dirname "$log")/velno-package-demo.png"
+    "$src/build-deb/installed-demo.png" || fail "demo of the installed game"
 apt_get purge velno >"$log" 2>&1 || { cat "$log"; fail "apt-get purge velno"; }
 [ ! -e /usr/games/velno ] && [ ! -e /usr/share/games/velno ] || fail "files left after purge"
 echo "ok   purged"
