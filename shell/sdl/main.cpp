@@ -335,7 +335,11 @@ void closeMainWindow() {
     windowClosed = true;
     if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (gameWindow != nullptr) SDL_DestroyWindow(gameWindow);
+    // Hidden now, destroyed by SDL_Quit: SDL 2.26 may still send its
+    // wake-up message to the window after it is destroyed (an event posted
+    // after a wait), and X answers that with an error that ends the process
+    // with status 1, before the high score is saved.
+    if (gameWindow != nullptr) SDL_HideWindow(gameWindow);
     frameTexture = nullptr;
     renderer = nullptr;
     gameWindow = nullptr;
