@@ -4,7 +4,8 @@
 # and AppStream metainfo, hicolor icons at 32, 48, 64, 128 and 256 pixels
 # scaled from the 32-pixel icon without blending, and two manual pages; the
 # installed programs tell their version, and the game, started from another
-# folder, finds its installed tune. Run through xvfb-run.
+# folder, finds its installed tune (and the build's own program the copy
+# beside it). Run through xvfb-run.
 #
 # usage: install_tree.sh SOURCE_DIR BUILD_DIR PREFIX VERSION
 set -u
@@ -74,5 +75,11 @@ ok "manual pages, --version"
 # The screenshot stays in the build folder to be looked at.
 "$(dirname "$0")/demo_elsewhere.sh" "$root/games/velno" "$root/share/games/velno/VELNO.MID" \
     "$build/install-demo.png" || failures=$((failures + 1))
+# Uninstalled, the build's program finds the copy the build put beside it
+# (unless a game installed under the same prefix comes first).
+if [ ! -e "$prefix/share/games/velno/VELNO.MID" ]; then
+    "$(dirname "$0")/demo_elsewhere.sh" "$build/shell/sdl/velno" "$build/shell/sdl/VELNO.MID" \
+        "$build/build-tree-demo.png" || failures=$((failures + 1))
+fi
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }
 echo "install tree checks passed"
