@@ -7,20 +7,24 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \
+	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+	libclang-rt-14-dev-wasm32 nodejs \
+	fluidsynth vorbis-tools \
 	scdoc desktop-file-utils appstream dpkg-dev debhelper lintian zip unzip zlib1g-dev file
 
 BUILD      := build
 BUILD_ASAN := build-asan
 BUILD_FUZZ := build-fuzz
+BUILD_WASM := build-wasm
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 \
-	install deb dist-win test-dist-win
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm \
+	test-wasm install deb dist-win test-dist-win
 
 # The version of the programs and of everything made for others (package, zips).
-VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell sed -n 's/^set(VELNO_VERSION \([0-9.]*\))/\1/p' cmake/version.cmake)
 # Where `make install` puts the game (DESTDIR, if set, is put in front).
 PREFIX  ?= /usr/local
 
@@ -58,6 +62,7 @@ test: build build-asan
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	$(MAKE) test-win32
 	$(MAKE) test-dist-win
+	$(MAKE) test-wasm
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
@@ -89,7 +94,7 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz build-deb build-dist
+	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz $(BUILD_WASM) build-deb build-dist
 
 # Installs the game under $(PREFIX) (default /usr/local), Debian's way for
 # games: programs in games/, the music in share/games/velno/, with the desktop
@@ -154,3 +159,21 @@ win32: deps $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
 test-win32: win32 build
 	cd $(WIN32_I686) && ctest --output-on-failure
 	cd $(WIN32_X64) && ctest --output-on-failure
+
+# velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
+# its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js. The glyphs of
+# the frame's texts are baked by the native build's velno-glyph-baker.
+$(BUILD_WASM)/build.ninja: | $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
+
+wasm: deps $(BUILD_WASM)/build.ninja
+	cmake --build $(BUILD_WASM) -j $(JOBS)
+	@ls -l $(BUILD_WASM)/velno-sim.wasm
+
+# The launcher's test, and the cross-platform check: the same games, byte for
+# byte, on Linux, under Wine and under Node.js, and each platform's replays
+# played back on the other two; the frames painted in wasm against native ones.
+test-wasm: wasm win32 build
+	cd $(BUILD_WASM) && ctest --output-on-failure

@@ -1,9 +1,8 @@
 // The viruses' missiles: aimed once at the craft, flying straight, bursting
 // on a hit.
-#include <cmath>
-
 #include "core/game_state.h"
 #include "core/host.h"
+#include "core/trig.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ void fireMissile(int32_t x, int32_t y) {
         // Aimed at the centre of the craft, with integer differences.
         const int32_t dy = g.playerY + 16 - y;
         const int32_t dx = g.playerX + 16 - x;
-        missile.angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+        missile.angle = portableAtan2(static_cast<double>(dy), static_cast<double>(dx));
         return;
     }
 }
@@ -51,8 +50,8 @@ void updateMissiles() {
     for (Missile& missile : g.missiles) {
         if (missile.state == MISSILE_FLYING) {
             invalidateAround(static_cast<int32_t>(missile.x), static_cast<int32_t>(missile.y), 8);
-            missile.x += std::cos(missile.angle) * missile.speed;
-            missile.y += std::sin(missile.angle) * missile.speed;
+            missile.x += portableCos(missile.angle) * missile.speed;
+            missile.y += portableSin(missile.angle) * missile.speed;
             const int32_t x = static_cast<int32_t>(missile.x);
             const int32_t y = static_cast<int32_t>(missile.y);
             invalidateAround(x, y, 8);

@@ -406,6 +406,11 @@ const Glyph* GlyphFont::render(uint32_t codePoint) {
 
 FontSet::FontSet() = default;
 
+std::size_t FontSet::codePoints(const char* text, std::size_t length, uint32_t* out,
+                                std::size_t capacity) {
+    return decoder_.toCodePoints(text, length, out, capacity);
+}
+
 FontSet::~FontSet() {
     for (GlyphFont& font : fonts_) {
         font.close();
@@ -435,8 +440,7 @@ bool FontSet::open(std::string& error) {
     }
     uint32_t own[64];
     std::size_t ownCount = 0;
-    for (const char* text : {TEXT_READY, TEXT_GO, TEXT_MISFIRE, TEXT_GAMEOVER, TEXT_LIFE_ON,
-                             TEXT_LIFE_OFF}) {
+    for (const char* text : FRAME_TEXTS) {
         ownCount += decoder_.toCodePoints(text, std::strlen(text), own + ownCount,
                                           sizeof own / sizeof own[0] - ownCount);
     }

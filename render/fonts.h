@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/glyphs.h"
 #include "render/surface.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -36,18 +37,6 @@ public:
 
 private:
     void* handle_;
-};
-
-// One rendered glyph: a coverage mask (0 = paper, 255 = ink) placed relative
-// to the pen position on the top edge of the character cell.
-struct Glyph {
-    uint32_t codePoint = 0;
-    int32_t left = 0;     // mask column 0 relative to the pen x
-    int32_t top = 0;      // mask row 0 relative to the cell top
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t advance = 0;  // pen movement to the next character
-    std::size_t offset = 0;  // of the mask in the font's coverage pool
 };
 
 // A font opened at a given cell height with its cache of rendered glyphs.
@@ -93,11 +82,12 @@ private:
     std::vector<uint8_t> pool_;
 };
 
-// The fonts of a frame by FontId and the decoder for their texts.
-class FontSet {
+// The fonts of a frame by FontId and the decoder for their texts: the glyph
+// source of the native build.
+class FontSet final : public GlyphSource {
 public:
     FontSet();
-    ~FontSet();
+    ~FontSet() override;
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
 
@@ -107,6 +97,15 @@ public:
     bool open(std::string& error);
     GlyphFont& font(FontId id) { return fonts_[static_cast<int>(id)]; }
     SjisDecoder& decoder() { return decoder_; }
+
+    std::size_t codePoints(const char* text, std::size_t length, uint32_t* out,
+                           std::size_t capacity) override;
+    bool hasFont(FontId id) override { return font(id).isOpen(); }
+    int32_t cellHeight(FontId id) override { return font(id).cellHeight(); }
+    const Glyph* glyph(FontId id, uint32_t codePoint) override {
+        return font(id).glyph(codePoint);
+    }
+    const uint8_t* mask(FontId id, const Glyph& glyph) override { return font(id).mask(glyph); }
 
 private:
     GlyphFont fonts_[3];

@@ -39,12 +39,12 @@ uint32_t blend(uint32_t under, uint32_t over, uint32_t coverage) {
 }  // namespace
 
 PixelSurface::PixelSurface(uint32_t* pixels, int32_t width, int32_t height,
-                           const PictureSet* pictures, FontSet* fonts)
+                           const PictureSet* pictures, GlyphSource* glyphs)
     : pixels_(pixels),
       width_(width),
       height_(height),
       pictures_(pictures),
-      fonts_(fonts),
+      glyphs_(glyphs),
       clip_{0, 0, width, height} {}
 
 void PixelSurface::setClip(const Rect& clip) {
@@ -142,16 +142,15 @@ void PixelSurface::setTransparentBackground() {
 }
 
 int32_t PixelSurface::textWidth(const char* text, int length) {
-    if (fonts_ == nullptr || length <= 0) {
+    if (glyphs_ == nullptr || length <= 0) {
         return 0;
     }
-    GlyphFont& font = fonts_->font(font_);
     uint32_t codePoints[MAX_TEXT_CHARS];
-    const std::size_t count = fonts_->decoder().toCodePoints(
-        text, static_cast<std::size_t>(length), codePoints, MAX_TEXT_CHARS);
+    const std::size_t count = glyphs_->codePoints(text, static_cast<std::size_t>(length),
+                                                  codePoints, MAX_TEXT_CHARS);
     int32_t width = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (const Glyph* glyph = font.glyph(codePoints[i])) {
+        if (const Glyph* glyph = glyphs_->glyph(font_, codePoints[i])) {
             width += glyph->advance;
         }
     }
@@ -159,37 +158,33 @@ int32_t PixelSurface::textWidth(const char* text, int length) {
 }
 
 void PixelSurface::drawText(int32_t x, int32_t y, const char* text, int length) {
-    if (fonts_ == nullptr || length <= 0) {
-        return;
-    }
-    GlyphFont& font = fonts_->font(font_);
-    if (!font.isOpen()) {
+    if (glyphs_ == nullptr || length <= 0 || !glyphs_->hasFont(font_)) {
         return;
     }
     uint32_t codePoints[MAX_TEXT_CHARS];
-    const std::size_t count = fonts_->decoder().toCodePoints(
-        text, static_cast<std::size_t>(length), codePoints, MAX_TEXT_CHARS);
+    const std::size_t count = glyphs_->codePoints(text, static_cast<std::size_t>(length),
+                                                  codePoints, MAX_TEXT_CHARS);
     if (!transparent_) {
         // Opaque mode fills the character cells with the background colour.
         int64_t width = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (const Glyph* glyph = font.glyph(codePoints[i])) {
+            if (const Glyph* glyph = glyphs_->glyph(font_, codePoints[i])) {
                 width += glyph->advance;
             }
         }
         const int64_t right = std::min<int64_t>(int64_t{x} + width, INT32_MAX);
-        const int64_t bottom = std::min<int64_t>(int64_t{y} + font.cellHeight(), INT32_MAX);
+        const int64_t bottom = std::min<int64_t>(int64_t{y} + glyphs_->cellHeight(font_), INT32_MAX);
         fill(Rect{x, y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)},
              backgroundPixel_);
     }
     int64_t pen = x;
     for (std::size_t i = 0; i < count; ++i) {
-        const Glyph* glyph = font.glyph(codePoints[i]);
+        const Glyph* glyph = glyphs_->glyph(font_, codePoints[i]);
         if (glyph == nullptr) {
             continue;
         }
         drawMask(pen + glyph->left, int64_t{y} + glyph->top, glyph->width, glyph->height,
-                 font.mask(*glyph), textPixel_);
+                 glyphs_->mask(font_, *glyph), textPixel_);
         pen += glyph->advance;
     }
 }

@@ -4,16 +4,16 @@
 #include <cstdint>
 
 #include "core/game_state.h"
-#include "render/fonts.h"
+#include "render/glyphs.h"
 #include "render/pictures.h"
 #include "render/surface.h"
 
 class PixelSurface final : public DrawingSurface {
 public:
-    // `pixels` holds width x height pixels, row after row. Pictures and fonts
-    // may be null (nothing is drawn for them).
+    // `pixels` holds width x height pixels, row after row. Pictures and
+    // glyphs may be null (nothing is drawn for them).
     PixelSurface(uint32_t* pixels, int32_t width, int32_t height, const PictureSet* pictures,
-                 FontSet* fonts);
+                 GlyphSource* glyphs);
 
     // Limits drawing to `clip`, itself limited to the buffer.
     void setClip(const Rect& clip);
@@ -42,7 +42,7 @@ private:
     int32_t width_;
     int32_t height_;
     const PictureSet* pictures_;
-    FontSet* fonts_;
+    GlyphSource* glyphs_;
     Rect clip_;
     FontId font_ = FontId::Hud;
     uint32_t textPixel_ = 0x000000;

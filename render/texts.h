@@ -16,6 +16,12 @@ inline constexpr char TEXT_LIFE_ON[] = "\x81\x9C";
 inline constexpr char TEXT_LIFE_OFF[] = "\x81\x9B";
 inline constexpr char SCORE_LINE_FORMAT[] = "HI-SCORE: %07u  SCORE: %07u  LIFE: %s%s%s%s%s";
 
+// Every text of a frame, the score line's life markers included; the rest of
+// the score line is printable ASCII.
+inline constexpr const char* FRAME_TEXTS[] = {TEXT_READY,     TEXT_GO,      TEXT_MISFIRE,
+                                              TEXT_GAMEOVER,  TEXT_DELIVERED, TEXT_LIFE_ON,
+                                              TEXT_LIFE_OFF};
+
 // Byte length of a text literal, without its terminator.
 template <unsigned N>
 constexpr int textLength(const char (&)[N]) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "render/baked_glyphs.h"
 #include "render/canvas.h"
 #include "render_fixture.h"
 #include "scenes.h"
@@ -29,8 +30,25 @@ SoftwareCanvas& sharedCanvas(benchmark::State& state) {
     return *canvas;
 }
 
-void paintWhole(benchmark::State& state, void (*scene)()) {
-    SoftwareCanvas& canvas = sharedCanvas(state);
+// The same canvas drawing its text from the glyphs baked at build time, as
+// the WebAssembly build does.
+FrameCanvas& bakedCanvas(benchmark::State& state) {
+    static BakedGlyphs glyphs(bakedGlyphTable());
+    static FrameCanvas* canvas = [] {
+        auto* made = new FrameCanvas;
+        std::string error;
+        if (!made->loadPictures(error)) {
+            loadStandIns(made->pictures());
+        }
+        made->setGlyphs(&glyphs);
+        return made;
+    }();
+    state.SetLabel("baked glyphs");
+    return *canvas;
+}
+
+void paintWhole(benchmark::State& state, void (*scene)(), bool baked = false) {
+    FrameCanvas& canvas = baked ? bakedCanvas(state) : sharedCanvas(state);
     scene();
     for (auto _ : state) {
         canvas.invalidateAll();
@@ -49,6 +67,11 @@ void BM_FullFrameTypicalPlay(benchmark::State& state) {
     paintWhole(state, scenes::play);
 }
 BENCHMARK(BM_FullFrameTypicalPlay)->Unit(benchmark::kMicrosecond);
+
+void BM_FullFrameTypicalPlayBakedGlyphs(benchmark::State& state) {
+    paintWhole(state, scenes::play, true);
+}
+BENCHMARK(BM_FullFrameTypicalPlayBakedGlyphs)->Unit(benchmark::kMicrosecond);
 
 // One tick of play: a few mails, two shots, a missile and the score line move.
 void BM_TickRepaintTypicalPlay(benchmark::State& state) {

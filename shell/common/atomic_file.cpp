@@ -2,15 +2,94 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace {
+
+// What differs between the C libraries the game builds with: glibc (Linux),
+// msvcrt (Windows, for velno-sim.exe) and wasi-libc (WebAssembly, which has
+// neither temporary-file names nor file modes).
+#if defined(_WIN32)
+int makeOneDirectory(const char* dir) { return ::_mkdir(dir); }
+int openUniqueTemporary(char* pattern) {
+    if (::_mktemp_s(pattern, std::strlen(pattern) + 1) != 0) {
+        return -1;
+    }
+    return ::_open(pattern, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool flushToDisk(int fd) { return ::_commit(fd) == 0; }
+// rename() does not replace an existing file on Windows.
+bool replaceFile(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    errno = EACCES;
+    return false;
+}
+void flushFolder(const std::string&) {}
+// The POSIX names of the calls below.
+#define write _write
+#define close _close
+#define unlink _unlink
+#elif defined(__wasi__)
+int makeOneDirectory(const char* dir) { return ::mkdir(dir, 0755); }
+// The last six characters of `pattern` (XXXXXX) become a number not in use.
+int openUniqueTemporary(char* pattern) {
+    char* digits = pattern + std::strlen(pattern) - 6;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        unsigned n = ++counter * 2654435761u;
+        for (int i = 0; i < 6; ++i, n /= 10) {
+            digits[i] = static_cast<char>('0' + n % 10);
+        }
+        const int fd = ::open(pattern, O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
+bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+void flushFolder(const std::string&) {}
+#else
+int makeOneDirectory(const char* dir) { return ::mkdir(dir, 0755); }
+int openUniqueTemporary(char* pattern) {
+    const int fd = ::mkstemp(pattern);
+    if (fd >= 0 && ::fchmod(fd, 0644) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(pattern);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
+bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+// Makes a rename in `folder` itself durable.
+void flushFolder(const std::string& folder) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+#endif
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -23,7 +102,8 @@ std::string folderOf(const std::string& path) {
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done,
+                                  static_cast<unsigned>(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -49,7 +129,7 @@ bool makeDirectories(const std::string& dir) {
     if (parent != dir && parent != "." && parent != "/" && !makeDirectories(parent)) {
         return false;
     }
-    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+    return makeOneDirectory(dir.c_str()) == 0 || errno == EEXIST;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
@@ -57,19 +137,19 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     std::string pattern = path + ".tmpXXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = openUniqueTemporary(name.data());
     if (fd < 0) {
         error = "cannot write " + path + ": no temporary file in " + folder + ": " +
                 std::strerror(errno);
         return false;
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && flushToDisk(fd);
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         savedErrno = errno;
     }
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    if (ok && !replaceFile(name.data(), path.c_str())) {
         ok = false;
         savedErrno = errno;
     }
@@ -78,12 +158,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         error = std::string("cannot write ") + path + ": " + std::strerror(savedErrno);
         return false;
     }
-    // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    flushFolder(folder);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #include "shell/common/replay.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "shell/common/atomic_file.h"
+#include "shell/common/crc32.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ uint64_t get(const std::string& in, std::size_t at, int bytes) {
 }
 
 uint32_t checksum(const std::string& bytes, std::size_t length) {
-    return static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)));
+    return crc32Of(bytes.data(), length);
 }
 
 bool sameInput(const InputState& a, const InputState& b) {
@@ -52,9 +50,10 @@ void appendInput(std::vector<InputRun>& runs, const InputState& input) {
 
 std::string encodeReplay(const Replay& replay) {
     std::string out(MAGIC, sizeof MAGIC);
-    put(out, REPLAY_VERSION, 2);
+    const bool old = replay.arithmetic == REPLAY_ARITHMETIC_C_LIBRARY;
+    put(out, old ? 1 : REPLAY_VERSION, 2);
     put(out, static_cast<uint64_t>(replay.course), 1);
-    put(out, 0, 1);
+    put(out, replay.arithmetic, 1);
     put(out, replay.seed, 4);
     put(out, replay.hiScore, 4);
     put(out, replay.runs.size(), 4);
@@ -89,7 +88,7 @@ bool decodeReplay(const std::string& bytes, Replay& replay, std::string& reason)
         return false;
     }
     const uint64_t version = get(bytes, 8, 2);
-    if (version != REPLAY_VERSION) {
+    if (version != 1 && version != REPLAY_VERSION) {
         reason = "format version " + std::to_string(version) +
                  " is not supported (this build reads version " +
                  std::to_string(REPLAY_VERSION) + ")";
@@ -97,8 +96,12 @@ bool decodeReplay(const std::string& bytes, Replay& replay, std::string& reason)
     }
     Replay result;
     result.course = static_cast<int32_t>(get(bytes, 10, 1));
-    if (result.course > COURSE_HIKARI || get(bytes, 11, 1) != 0) {
-        reason = "bad header (course " + std::to_string(result.course) + ")";
+    result.arithmetic = static_cast<uint8_t>(get(bytes, 11, 1));
+    const uint8_t expected =
+        version == 1 ? REPLAY_ARITHMETIC_C_LIBRARY : REPLAY_ARITHMETIC_PORTABLE;
+    if (result.course > COURSE_HIKARI || result.arithmetic != expected) {
+        reason = "bad header (course " + std::to_string(result.course) + ", arithmetic " +
+                 std::to_string(result.arithmetic) + ")";
         return false;
     }
     result.seed = static_cast<uint32_t>(get(bytes, 12, 4));
@@ -171,8 +174,9 @@ bool writeReplayFile(const std::string& path, const Replay& replay, std::string&
     return writeFileAtomically(path, encodeReplay(replay), error);
 }
 
-std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t score,
-                              int32_t lives) {
+namespace {
+
+std::string firstDifference(const Replay& replay, uint64_t ticks, uint32_t score, int32_t lives) {
     if (ticks != replay.ticks) {
         return "ticks: recorded " + std::to_string(replay.ticks) + ", played " +
                std::to_string(ticks);
@@ -186,6 +190,19 @@ std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t sco
                std::to_string(lives);
     }
     return "";
+}
+
+}  // namespace
+
+std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t score,
+                              int32_t lives) {
+    std::string difference = firstDifference(replay, ticks, score, lives);
+    if (!difference.empty() && replay.arithmetic == REPLAY_ARITHMETIC_C_LIBRARY) {
+        difference += " (the replay comes from an older version of velno, whose missiles "
+                      "followed the platform's maths library; this version computes them the "
+                      "same way everywhere and may play such a game differently)";
+    }
+    return difference;
 }
 
 std::string latestReplayName(int32_t course) {

@@ -10,7 +10,9 @@
 
 #include "shell/common/atomic_file.h"
 #include "shell/common/replay.h"
+#if VELNO_SIM_SCREENSHOTS
 #include "shell/sim/screenshots.h"
+#endif
 #include "shell/sim/simulation.h"
 #include "velno_version.h"
 
@@ -65,7 +67,9 @@ int main(int argc, char** argv) {
     std::string inputPath;
     std::string recordPath;
     std::string replayPath;
+#if VELNO_SIM_SCREENSHOTS
     std::vector<ScreenshotRequest> screenshots;
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -100,12 +104,16 @@ int main(int argc, char** argv) {
             if (value == nullptr) {
                 usageError("--screenshot needs TICK:FILE.png");
             }
+#if VELNO_SIM_SCREENSHOTS
             ScreenshotRequest request;
             std::string error;
             if (!parseScreenshotRequest(value, request, error)) {
                 usageError(error);
             }
             screenshots.push_back(request);
+#else
+            usageError("--screenshot: this build of velno-sim cannot paint pictures");
+#endif
             ++i;
         } else if (arg == "--dump") {
             dump = true;
@@ -165,6 +173,8 @@ int main(int argc, char** argv) {
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     std::vector<InputRun> recorded;
+    SimObserver* simObserver = nullptr;
+#if VELNO_SIM_SCREENSHOTS
     // Screenshots paint on a software canvas after every tick, as the window would.
     std::unique_ptr<SoftwareCanvas> canvas;
     std::unique_ptr<ScreenshotObserver> observer;
@@ -175,11 +185,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velno-sim: screenshots: %s\n", error.c_str());
         }
         observer = std::make_unique<ScreenshotObserver>(*canvas, screenshots);
+        simObserver = observer.get();
     }
-    const SimResult result = runSimulation(options, dump ? stdout : nullptr, observer.get(),
+#endif
+    const SimResult result = runSimulation(options, dump ? stdout : nullptr, simObserver,
                                            recordPath.empty() ? nullptr : &recorded);
     printEndLine(stdout, result);
     std::fflush(stdout);
+#if VELNO_SIM_SCREENSHOTS
     if (observer != nullptr) {
         const std::vector<std::string> problems = observer->problems();
         for (const std::string& problem : problems) {
@@ -189,6 +202,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#endif
     if (result.violation) {
         std::fprintf(stderr, "velno-sim: rule broken at %s\n", result.message.c_str());
         return 1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/common/atomic_file.h"
+#include "shell/common/crc32.h"
 #include "shell/common/replay.h"
 #include "shell/sim/simulation.h"
 
@@ -138,7 +139,10 @@ TEST(Replay, DamagedFilesGiveClearReasons) {
         {"cut before the runs", good.substr(0, 22), "truncated in the input"},
         {"cut in the runs", good.substr(0, 30), "truncated in the input"},
         {"cut in the footer", good.substr(0, good.size() - 3), "truncated in the footer"},
-        {"other version", good.substr(0, 8) + '\x02' + good.substr(9), "format version 2"},
+        {"other version", good.substr(0, 8) + '\x03' + good.substr(9), "format version 3"},
+        {"unknown arithmetic", good.substr(0, 11) + '\x07' + good.substr(12), "arithmetic 7"},
+        {"version 1 naming an arithmetic", good.substr(0, 8) + '\x01' + good.substr(9),
+         "arithmetic 1"},
         {"flipped input byte", flipped(28), "checksum mismatch"},
         {"flipped score", flipped(good.size() - 12), "checksum mismatch"},
         {"zero-length run", [&] {
@@ -169,6 +173,58 @@ TEST(Replay, WrongFooterShowsTheFirstDifferingFigure) {
     recorded.ticks += 1;
     EXPECT_EQ(compareWithFooter(recorded, ticks, played.score, played.lives).rfind("ticks: ", 0),
               0u);
+}
+
+// Games recorded before the missiles had their own arithmetic (version 1
+// files, by velno-sim --bot with glibc's sin, cos and atan2).
+const char* const OLD_REPLAYS[] = {"DIALUP-c-library.vrp", "HIKARI-c-library.vrp"};
+
+TEST(Replay, OldReplaysStillPlayAndKeepTheirFormat) {
+    for (const char* name : OLD_REPLAYS) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(VELNO_TEST_DATA_DIR) + "/" + name;
+        std::string bytes;
+        std::string error;
+        ASSERT_TRUE(readWholeFile(path, bytes, error)) << error;
+        Replay old;
+        ASSERT_TRUE(decodeReplay(bytes, old, error)) << error;
+        EXPECT_EQ(old.arithmetic, REPLAY_ARITHMETIC_C_LIBRARY);
+        const SimResult played = playBack(old);
+        EXPECT_EQ(compareWithFooter(old, static_cast<uint64_t>(played.ticks), played.score,
+                                    played.lives),
+                  "");
+        EXPECT_EQ(encodeReplay(old), bytes);
+    }
+}
+
+TEST(Replay, ADifferingOldReplaySaysItComesFromAnOlderVersion) {
+    Replay old;
+    std::string error;
+    ASSERT_TRUE(readReplayFile(std::string(VELNO_TEST_DATA_DIR) + "/" + OLD_REPLAYS[0], old,
+                               error))
+        << error;
+    const SimResult played = playBack(old);
+    old.score += 50;
+    const std::string message =
+        compareWithFooter(old, static_cast<uint64_t>(played.ticks), played.score, played.lives);
+    EXPECT_EQ(message.rfind("score: recorded ", 0), 0u) << message;
+    EXPECT_NE(message.find("older version"), std::string::npos) << message;
+
+    Replay current = old;
+    current.arithmetic = REPLAY_ARITHMETIC_PORTABLE;
+    Replay decoded;
+    ASSERT_TRUE(decodeReplay(encodeReplay(current), decoded, error)) << error;
+    EXPECT_EQ(decoded.arithmetic, REPLAY_ARITHMETIC_PORTABLE);
+    EXPECT_EQ(compareWithFooter(decoded, static_cast<uint64_t>(played.ticks), played.score,
+                                played.lives)
+                  .find("older version"),
+              std::string::npos);
+}
+
+TEST(Replay, ChecksumIsTheStandardCrc32) {
+    EXPECT_EQ(crc32Of("", 0), 0u);
+    EXPECT_EQ(crc32Of("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(crc32Of("The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "render/baked_glyphs.h"
 #include "render/canvas.h"
 #include "render_fixture.h"
 #include "scenes.h"
@@ -52,7 +53,7 @@ void* realloc(void* p, std::size_t size) {
 
 namespace {
 
-long allocationsDuring(SoftwareCanvas& canvas) {
+long allocationsDuring(FrameCanvas& canvas) {
     allocations = 0;
     counting = true;
     canvas.paint();
@@ -81,6 +82,23 @@ TEST(PaintAllocations, NoneOnceSetUp) {
     }
     EXPECT_EQ(allocationsDuring(canvas), 0);
     gameState.score = 7654321;  // new digits in the score line
+    canvas.invalidate(HUD_RECT.left, HUD_RECT.top, HUD_RECT.right, HUD_RECT.bottom);
+    EXPECT_EQ(allocationsDuring(canvas), 0);
+    gameState = GameState{};
+}
+
+TEST(PaintAllocations, NoneWithBakedGlyphsFromTheFirstPaint) {
+#ifdef VELNO_SANITIZED
+    GTEST_SKIP() << "malloc belongs to the sanitizer";
+#endif
+    BakedGlyphs glyphs(bakedGlyphTable());
+    FrameCanvas canvas;
+    canvas.setGlyphs(&glyphs);
+    loadStandIns(canvas.pictures());
+    scenes::everyTableFull();
+    canvas.invalidateAll();
+    EXPECT_EQ(allocationsDuring(canvas), 0);
+    gameState.score = 7654321;
     canvas.invalidate(HUD_RECT.left, HUD_RECT.top, HUD_RECT.right, HUD_RECT.bottom);
     EXPECT_EQ(allocationsDuring(canvas), 0);
     gameState = GameState{};

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Plays the games of games.txt with velno-sim on Linux, on Windows (under
+# Wine) and on WebAssembly (under Node.js) and checks that
+#   - each game's --dump output is byte for byte the same on all three;
+#   - a replay recorded on each platform plays back on the other two to the
+#     footer it recorded;
+#   - the table still exercises what it is meant to (misfires, missiles).
+# Wine and Node.js take long to start, so all Windows work runs in one Wine
+# session (one cmd.exe batch) and the WebAssembly work in one Node.js process
+# per stage (wasm_batch.mjs; tools/velno-sim-wasm has its own test).
+#
+# usage: same_games.sh NATIVE_SIM WINDOWS_SIM_EXE WASM_MODULE WORKDIR
+set -uo pipefail
+native=$(realpath "$1")
+windows=$(realpath "$2")
+module=$(realpath "$3")
+mkdir -p "$4"
+workdir=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+platforms="linux windows wasm"
+failures=0 checks=0
+
+log() { echo "[$(date +%T)] $*"; }
+now_ms() { date +%s%3N; }
+since() { echo "$(( $(now_ms) - $1 )) ms"; }
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1; shift
+    checks=$((checks + 1))
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+for f in "$native" "$windows" "$module"; do
+    [ -e "$f" ] || { echo "FAIL missing $f"; exit 1; }
+done
+
+# A fresh folder for the run; every path below is relative to it, since the
+# WebAssembly program sees only the current folder.
+run=$workdir/run
+rm -rf "$run"
+mkdir -p "$run"/linux "$run"/windows "$run"/wasm
+cp "$here"/*.txt "$run"/
+cp "$windows" "$run"/velno-sim.exe
+cd "$run"
+names=() 
+declare -A options
+while read -r name rest; do
+    case $name in ''|'#'*) continue ;; esac
+    names+=("$name")
+    options[$name]=$rest
+done <"$here/games.txt"
+echo "${#names[@]} games"
+
+# Runs the lines "OUT ERR RC ARGS..." of a job file on Linux or WebAssembly.
+run_jobs() {  # run_jobs linux|wasm JOBFILE
+    if [ "$1" = wasm ]; then
+        node --experimental-wasi-unstable-preview1 --no-warnings "$here/wasm_batch.mjs" \
+            "$module" "$2"
+        return
+    fi
+    local out err rc args
+    while read -r out err rc args; do
+        # shellcheck disable=SC2086
+        "$native" $args >"$out" 2>"$err"
+        echo $? >"$rc"
+    done <"$2"
+}
+
+# Linux and WebAssembly: record every game with its dump.
+for platform in linux wasm; do
+    start=$(now_ms)
+    for name in "${names[@]}"; do
+        echo "$platform/$name.dump $platform/$name.err $platform/$name.rc" \
+             "${options[$name]} --dump --record $platform/$name.vrp"
+    done >"$platform-record.jobs"
+    run_jobs "$platform" "$platform-record.jobs"
+    log "$platform: recorded the games in $(since "$start")"
+done
+
+# Windows, in one Wine session: record every game, then play back the
+# replays recorded on Linux and WebAssembly.
+{
+    echo '@echo off'
+    for name in "${names[@]}"; do
+        echo "velno-sim.exe ${options[$name]} --dump --record windows\\$name.vrp >windows\\$name.dump 2>windows\\$name.err"
+        echo "echo %ERRORLEVEL% >windows\\$name.rc"
+    done
+    for from in linux wasm; do
+        for name in "${names[@]}"; do
+            echo "velno-sim.exe --replay $from\\$name.vrp >windows\\from-$from-$name.out 2>&1"
+            echo "echo %ERRORLEVEL% >windows\\from-$from-$name.rc"
+        done
+    done
+} | sed 's/$/\r/' >jobs.bat
+export WINEPREFIX=$workdir/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WINESERVER WINELOADER DISPLAY
+trap 'wineserver -k 2>/dev/null' EXIT
+start=$(now_ms)
+[ -d "$WINEPREFIX" ] || log "creating the Wine prefix (once)"
+wine cmd /c jobs.bat >wine.log 2>&1
+log "windows: recorded the games and played the others' replays in $(since "$start")"
+
+# Linux and WebAssembly play back the other two platforms' replays.
+start=$(now_ms)
+for platform in linux wasm; do
+    for from in $platforms; do
+        [ "$from" = "$platform" ] && continue
+        for name in "${names[@]}"; do
+            out=$platform/from-$from-$name
+            echo "$out.out $out.err $out.rc --replay $from/$name.vrp"
+        done
+    done >"$platform-replay.jobs"
+    run_jobs "$platform" "$platform-replay.jobs"
+done
+log "linux, wasm: played the others' replays in $(since "$start")"
+
+rc_of() { tr -d ' \r\n' <"$1" 2>/dev/null; }
+end_line() { grep -a '^end ' "$1" 2>/dev/null | tr -d '\r'; }
+for name in "${names[@]}"; do
+    for platform in $platforms; do
+        check "$name: plays on $platform" test "$(rc_of "$platform/$name.rc")" = 0
+    done
+    check "$name: Windows dump is the Linux one" cmp -s linux/"$name".dump windows/"$name".dump
+    check "$name: WebAssembly dump is the Linux one" cmp -s linux/"$name".dump wasm/"$name".dump
+    expected=$(tail -1 linux/"$name".dump)
+    for platform in $platforms; do
+        for from in $platforms; do
+            [ "$from" = "$platform" ] && continue
+            out=$platform/from-$from-$name.out
+            check "$name: $from replay plays back on $platform to its footer" \
+                test "$(rc_of "$platform/from-$from-$name.rc")" = 0 -a "$(end_line "$out")" = "$expected"
+        done
+    done
+done
+for platform in windows wasm; do
+    for name in "${names[@]}"; do
+        if ! cmp -s linux/"$name".dump "$platform/$name".dump; then
+            echo "first difference of $name, linux against $platform:"
+            diff linux/"$name".dump "$platform/$name".dump | head -6
+            cat "$platform/$name.err" 2>/dev/null | head -3
+            break
+        fi
+    done
+done
+
+# What the table is for: misfires in the misfire games, many missiles and
+# missile hits in the others.
+misfires() { grep -c '^effect 149 ' linux/"$1".dump; }
+missiles() { grep -c '^missile [0-9]* 1 ' linux/"$1".dump; }
+for name in "${names[@]}"; do
+    case $name in
+        misfire-*) check "$name has misfires ($(misfires "$name"))" test "$(misfires "$name")" -ge 1 ;;
+        *) check "$name has many missiles ($(missiles "$name") missile steps)" test "$(missiles "$name")" -ge 80 ;;
+    esac
+done
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
