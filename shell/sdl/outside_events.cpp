@@ -42,14 +42,9 @@ void askToQuit() {
 }
 
 // Errors about a window that another program destroyed come from SDL's own
-// requests on it; Xlib's default handler would end the process.
-int onXError(Display*, XErrorEvent* error) {
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-        isOurWindow(static_cast<::Window>(error->resourceid))) {
-        askToQuit();
-    }
-    return 0;
-}
+// requests on it (the DestroyNotify seen by filterEvent is what ends the
+// game); Xlib's default handler would end the process at once.
+int onXError(Display*, XErrorEvent*) { return 0; }
 
 int onXConnectionLost(Display*) {
     if (saveOnDisplayLoss != nullptr) saveOnDisplayLoss();
@@ -84,11 +79,14 @@ void catchQuitSignals() {
 
 bool quitSignalReceived() { return quitSignal != 0; }
 
+void installX11ErrorHandlers() {
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
+}
+
 void guardX11() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-    XSetErrorHandler(onXError);
-    XSetIOErrorHandler(onXConnectionLost);
     SDL_SetEventFilter(filterEvent, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }

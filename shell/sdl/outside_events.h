@@ -11,12 +11,16 @@ namespace velno {
 void catchQuitSignals();
 bool quitSignalReceived();
 
-// On X11 (call after SDL has opened the display): an X protocol error no
-// longer ends the process, and a window of ours destroyed by another program
-// (or any X error about it) becomes an SDL_QUIT event, as a close box would.
-// When the connection to the X server breaks, `saveGame` (if set) runs, one
-// line goes to stderr and the process ends with exit status 1.
-void guardX11();
+// X11: installed before SDL opens the display (SDL puts back at its end the
+// handlers it found at its start), an X protocol error no longer ends the
+// process, and when the connection to the X server breaks, the action set
+// with setDisplayLostAction (the game's save) runs, one line goes to stderr
+// and the process ends with exit status 1.
+void installX11ErrorHandlers();
 void setDisplayLostAction(void (*saveGame)());
+
+// On X11, after SDL has opened the display: a window of ours destroyed by
+// another program becomes an SDL_QUIT event, as a close box would.
+void guardX11();
 
 }  // namespace velno
