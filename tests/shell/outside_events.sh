@@ -5,13 +5,16 @@
 # game and exit 0 (1 when the display itself is gone), with a line or two of
 # stderr at most.
 #
-# Usage: outside_events.sh VELNO X11_CLOSE RESOURCE_DIR [CLOSE_RUNS]
+# Also: a replay whose playback ends otherwise than recorded is reported.
+#
+# Usage: outside_events.sh VELNO X11_CLOSE RESOURCE_DIR VELNO_SIM [CLOSE_RUNS]
 set -euo pipefail
 
 VELNO=$1
 X11_CLOSE=$2
 RESOURCES=$3
-CLOSE_RUNS=${4:-30}
+VELNO_SIM=$4
+CLOSE_RUNS=${5:-30}
 WORK=$(mktemp -d /tmp/velno-outside-XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$WORK"' EXIT
 export SDL_AUDIODRIVER=dummy
@@ -169,6 +172,32 @@ for how in wm-delete destroy; do
         expect_quiet "$dir" 0
         rm -rf "$dir"
     done
+done
+
+echo "== a playback that differs from its recording is reported"
+dir=$WORK/differs
+mkdir -p "$dir"
+"$VELNO_SIM" --bot --course 3 --seed 9 --ticks 40 --record "$dir/true.vrp" >/dev/null
+# The same game with a footer claiming another score, under a correct CRC-32
+# (gzip's trailer carries the CRC-32 of its input).
+size=$(stat -c %s "$dir/true.vrp")
+head -c $((size - 12)) "$dir/true.vrp" >"$dir/false.vrp"
+printf '\xff\xff\xff\x7f' >>"$dir/false.vrp"
+tail -c 8 "$dir/true.vrp" | head -c 4 >>"$dir/false.vrp"
+gzip -c "$dir/false.vrp" | tail -c 8 | head -c 4 >"$dir/crc"
+cat "$dir/crc" >>"$dir/false.vrp"
+for file in true false; do
+    rc=0
+    XDG_DATA_HOME=$dir/data timeout 20 "$VELNO" --replay "$dir/$file.vrp" 2>"$dir/err" || rc=$?
+    if [ $file = true ]; then
+        [ $rc = 0 ] || fail "the true replay: status $rc: $(cat "$dir/err")"
+        expect_quiet "$dir" 0
+    else
+        [ $rc = 1 ] || fail "the false replay: status $rc: $(cat "$dir/err")"
+        expect_quiet "$dir" 1
+        grep -q 'differs from the recording: score: recorded 2147483647' "$dir/err" ||
+            fail "the false replay: $(cat "$dir/err")"
+    fi
 done
 
 echo "== the X server goes away: saved, one line, exit 1"
