@@ -460,6 +460,7 @@ InputState sampleInput() {
 
 int main(int argc, char** argv) {
     const uint64_t startMs = wallClockMs();
+    clockStartNs = monotonicNs();
     velno::Options options;
     int exitCode = 0;
     if (!velno::parseOptions(argc, argv, options, exitCode)) return exitCode;

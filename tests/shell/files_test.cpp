@@ -201,6 +201,12 @@ TEST_F(Files, OnlyAPlayableTuneReachesTheSynthesizer) {
         EXPECT_EQ(music.reason, c.reason);
         EXPECT_TRUE(music.bytes.empty());
     }
+    {
+        std::ofstream huge(dir_ / "VELNO.MID");
+    }
+    fs::resize_file(dir_ / "VELNO.MID", velno::MUSIC_FILE_LIMIT + 1);
+    velno::MusicFile huge = velno::readMusicFile((dir_ / "VELNO.MID").string());
+    EXPECT_EQ(huge.reason, "larger than the 4 MiB limit (4194305 bytes)");
     fs::remove(dir_ / "VELNO.MID");
     fs::create_directory(dir_ / "VELNO.MID");
     velno::MusicFile music = velno::readMusicFile((dir_ / "VELNO.MID").string());

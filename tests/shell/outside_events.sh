@@ -7,7 +7,9 @@
 #
 # Also: a replay whose playback ends otherwise than recorded is reported.
 #
-# Usage: outside_events.sh VELNO X11_CLOSE RESOURCE_DIR VELNO_SIM [CLOSE_RUNS]
+# Usage: outside_events.sh VELNO X11_CLOSE RESOURCE_DIR VELNO_SIM [CLOSE_RUNS] [PART]
+# PART "music" runs only the damaged music files, "others" everything else;
+# both by default.
 set -euo pipefail
 
 VELNO=$1
@@ -15,6 +17,7 @@ X11_CLOSE=$2
 RESOURCES=$3
 VELNO_SIM=$4
 CLOSE_RUNS=${5:-30}
+PART=${6:-all}
 WORK=$(mktemp -d /tmp/velno-outside-XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$WORK"' EXIT
 export SDL_AUDIODRIVER=dummy
@@ -96,6 +99,7 @@ midi_header() {  # one track of $1 bytes follows
     printf 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0'"$1"
 }
 
+if [ "$PART" != others ]; then
 echo "== damaged music: the demo plays silently and ends on SIGTERM"
 for kind in empty text random truncated folder no-notes too-short; do
     dir=$WORK/music-$kind
@@ -120,6 +124,8 @@ for kind in empty text random truncated folder no-notes too-short; do
     expect_quiet "$dir" 1
     grep -q 'VELNO.MID' "$dir/err" || fail "music $kind: the file is not named: $(cat "$dir/err")"
 done
+[ "$PART" != music ] || { echo "all checks of damaged music passed"; exit 0; }
+fi
 
 echo "== a played game with damaged music: SIGTERM saves it"
 dir=$WORK/term
