@@ -26,6 +26,27 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// What is wrong with the header chunk, or an empty string. libsmf gives up
+// on a header it cannot take without freeing what it allocated for the file,
+// so the header is looked at here first, as strictly as libsmf does.
+std::string headerProblem(const std::string& bytes) {
+    if (bytes.size() < 14 || bytes.compare(0, 4, "MThd") != 0) return "no MThd header";
+    auto byte = [&bytes](std::size_t at) {
+        return static_cast<unsigned long>(static_cast<unsigned char>(bytes[at]));
+    };
+    const unsigned long length = (byte(4) << 24) | (byte(5) << 16) | (byte(6) << 8) | byte(7);
+    const unsigned long format = (byte(8) << 8) | byte(9);
+    const unsigned long tracks = (byte(10) << 8) | byte(11);
+    const unsigned long division = (byte(12) << 8) | byte(13);
+    if (length != 6) return "an MThd header of " + std::to_string(length) + " bytes, not 6";
+    if (format > 1) return "format " + std::to_string(format) + ", not 0 or 1";
+    if (tracks == 0 || (format == 0 && tracks != 1)) {
+        return std::to_string(tracks) + " tracks in a format " + std::to_string(format) + " file";
+    }
+    if (division == 0 || (division & 0x8000) != 0) return "a time division in SMPTE frames";
+    return "";
+}
+
 bool isNoteOn(const smf_event_t* event) {
     return event->midi_buffer_length >= 3 && (event->midi_buffer[0] & 0xF0) == 0x90 &&
            event->midi_buffer[2] != 0;
@@ -50,6 +71,12 @@ MusicFile readMusicFile(const std::string& path) {
     result.status = MusicStatus::Unplayable;
     if (result.bytes.empty()) {
         result.reason = "the file is empty";
+        return result;
+    }
+    const std::string header = headerProblem(result.bytes);
+    if (!header.empty()) {
+        result.reason = "not a standard MIDI file (" + header + ")";
+        result.bytes.clear();
         return result;
     }
     std::string complaint;

@@ -185,8 +185,13 @@ TEST_F(Files, OnlyAPlayableTuneReachesTheSynthesizer) {
         const char* reason;
     } cases[] = {
         {"empty", "", "the file is empty"},
-        {"text", "this is not music\n",
-         "not a playable MIDI file (MThd signature not found, is that a MIDI file?)"},
+        {"text", "this is not music\n", "not a standard MIDI file (no MThd header)"},
+        {"format 2", "MThd" + std::string("\0\0\0\6\0\2\0\1\0\x60", 10) + "MTrk",
+         "not a standard MIDI file (format 2, not 0 or 1)"},
+        {"SMPTE", "MThd" + std::string("\0\0\0\6\0\0\0\1\xe7\x28", 10) + "MTrk",
+         "not a standard MIDI file (a time division in SMPTE frames)"},
+        {"long header", "MThd" + std::string("\0\0\0\7\0\0\0\1\0\x60\0", 11) + "MTrk",
+         "not a standard MIDI file (an MThd header of 7 bytes, not 6)"},
         {"truncated", good.substr(0, 3000), "not a playable MIDI file (malformed chunk; truncated file?)"},
         {"no notes", track(endOfTrack), "the tune holds no notes"},
         {"too short", track(shortNote + endOfTrack), "the tune plays for only 0.08 s"},

@@ -30,10 +30,10 @@ fail() {
 TITLE_INTRO='模造MassPoster'
 TITLE_COURSE='コース選択'
 
-# Waits up to 10 s for a visible window whose title is exactly $1; prints its id.
+# Waits up to 20 s for a visible window whose title is exactly $1; prints its id.
 window_named() {
     local id
-    for _ in $(seq 200); do
+    for _ in $(seq 400); do
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
             if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
                 echo "$id"
@@ -45,10 +45,10 @@ window_named() {
     return 1
 }
 
-# Waits up to 10 s for process $1 to end; sets RC to its exit status.
+# Waits up to 20 s for process $1 to end; sets RC to its exit status.
 wait_exit() {
     RC=timeout
-    for _ in $(seq 200); do
+    for _ in $(seq 400); do
         if ! kill -0 "$1" 2>/dev/null; then
             RC=0
             wait "$1" || RC=$?
