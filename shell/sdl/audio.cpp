@@ -17,6 +17,7 @@
 #include "shell/sdl/effect_channel.h"
 #include "shell/sdl/music_file.h"
 #include "shell/sdl/quiet_stderr.h"
+#include "shell/sdl/synth_log.h"
 
 namespace velno {
 namespace {
@@ -107,6 +108,9 @@ void openAudio() {
                      tune.reason.c_str());
         return;
     }
+    // Whatever the synthesizer still finds to complain about, it may say a
+    // few times, not once per audio buffer.
+    boundSynthesizerMessages();
     if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
         std::fprintf(stderr, "velno: no MIDI synthesis (%s); playing without music\n",
                      Mix_GetError());

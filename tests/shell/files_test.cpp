@@ -18,6 +18,9 @@
 #include "shell/common/replay.h"
 #include "shell/sdl/hiscore_file.h"
 #include "shell/sdl/music_file.h"
+#include "shell/sdl/synth_log.h"
+
+#include <fluidsynth.h>
 
 namespace fs = std::filesystem;
 
@@ -221,6 +224,23 @@ TEST_F(Files, OnlyAPlayableTuneReachesTheSynthesizer) {
     music = velno::readMusicFile(VELNO_RESOURCES_DIR "/VELNO.MID");
     EXPECT_EQ(music.status, velno::MusicStatus::Playable) << music.reason;
     EXPECT_EQ(music.bytes, good);
+}
+
+// A synthesizer that complains on every audio buffer gets a few lines.
+TEST(SynthesizerMessages, AFewAreShownThenOneLineSaysTheRestAreNot) {
+    velno::boundSynthesizerMessages();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 100000; ++i) {
+        fluid_log(FLUID_ERR, "cannot render buffer %d", i);
+    }
+    fluid_log(FLUID_INFO, "chatter");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "velno: synthesizer: cannot render buffer 0\n"
+              "velno: synthesizer: cannot render buffer 1\n"
+              "velno: synthesizer: cannot render buffer 2\n"
+              "velno: synthesizer: further messages are not shown\n");
+    EXPECT_EQ(velno::synthesizerMessageCount(), 100000);
 }
 
 }  // namespace
