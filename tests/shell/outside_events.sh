@@ -209,7 +209,7 @@ done
 echo "== the X server goes away: saved, one line, exit 1"
 dir=$WORK/server
 mkdir -p "$dir"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.err" &
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$dir/display" 2>"$dir/xvfb.err" &
 XVFB=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 number=$(head -n1 "$dir/display")
