@@ -3,7 +3,8 @@
 # Debian packages the build, the tests and the game need.
 PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
-	libfontconfig-dev libgtest-dev libbenchmark-dev \
+	libfontconfig-dev libgtest-dev libbenchmark-dev libsmf-dev libx11-dev \
+	libfluidsynth-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \

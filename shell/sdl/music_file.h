@@ -1,29 +1,31 @@
-// Where the background tune, "VELNO.MID", is found. The game looks in the
-// current folder first, as it always has; then in the data folder of an
-// installed game (found beside the program's own folder, so a tree installed
-// under any prefix or DESTDIR finds its own copy, and then at the place fixed
-// at build time); then beside the program itself, as in a build tree.
+// Whether a file is a tune the synthesizer can play and loop. The synthesizer
+// spins on a tune that holds nothing to play (it restarts it for ever inside
+// the audio callback, holding the audio lock), and the mixer crashes on a
+// folder, so the game hands it only files that pass these checks.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace velno {
 
-inline constexpr const char* MUSIC_FILE_NAME = "VELNO.MID";
+// No standard MIDI file of a game's music comes near this.
+constexpr std::size_t MUSIC_FILE_LIMIT = std::size_t{4} << 20;
+// A tune shorter than this is not worth looping.
+constexpr double MUSIC_SHORTEST_SECONDS = 0.5;
 
-// The places to look, most wanted first. `programDir` is the folder of the
-// running program ("" when unknown); `dataFromProgram` the data folder
-// relative to the programs' folder ("../share/games/velno");
-// `installedData` the data folder's absolute path.
-std::vector<std::string> musicCandidates(const std::string& programDir,
-                                         const std::string& dataFromProgram,
-                                         const std::string& installedData);
+enum class MusicStatus { Playable, Missing, Unplayable };
 
-// The first of `candidates` that is a readable regular file, or "".
-std::string firstReadableFile(const std::vector<std::string>& candidates);
+struct MusicFile {
+    MusicStatus status = MusicStatus::Missing;
+    std::string bytes;   // the whole file, when playable
+    std::string reason;  // why not, when unplayable ("the file is empty", ...)
+};
 
-// The tune to play for this program, or "" when there is none.
-std::string findMusicFile();
+// Reads `path` and checks it: a regular file of at most MUSIC_FILE_LIMIT
+// bytes, a standard MIDI file that a MIDI library reads without complaint,
+// every track it announces present, at least one note, and a playing time of
+// at least MUSIC_SHORTEST_SECONDS. Prints nothing.
+MusicFile readMusicFile(const std::string& path);
 
 }  // namespace velno

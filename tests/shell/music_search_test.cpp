@@ -1,6 +1,8 @@
 // Where the tune is looked for: the current folder first, then the installed
 // data folder (beside the programs' folder, then the one fixed at build
-// time), then beside the program; only a readable regular file will do.
+// time), then beside the program. The first place where anything stands under
+// the tune's name is the one tried, so that a damaged file or a folder there
+// is reported rather than passed over for another copy.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/sdl/music_file.h"
+#include "shell/sdl/music_search.h"
 
 namespace fs = std::filesystem;
 
@@ -65,19 +67,22 @@ protected:
     fs::path oldDir_;
 };
 
-TEST_F(MusicFolders, FirstReadableRegularFileWins) {
-    // A folder under the tune's name and a missing file are passed over.
-    fs::create_directories(root_ / "cwd" / "VELNO.MID");
+TEST_F(MusicFolders, FirstPlaceWithAnythingWins) {
     const fs::path installed = file("share/games/velno/VELNO.MID");
     const fs::path beside = file("games/VELNO.MID");
     const std::vector<std::string> places{(root_ / "cwd/VELNO.MID").string(),
                                           (root_ / "nowhere/VELNO.MID").string(),
                                           installed.string(), beside.string()};
-    EXPECT_EQ(velno::firstReadableFile(places), installed.string());
+    // Missing places are passed over.
+    EXPECT_EQ(velno::firstExistingPath(places), installed.string());
     fs::remove(installed);
-    EXPECT_EQ(velno::firstReadableFile(places), beside.string());
+    EXPECT_EQ(velno::firstExistingPath(places), beside.string());
+    // A folder under the tune's name is what gets tried (and reported).
+    fs::create_directories(root_ / "cwd" / "VELNO.MID");
+    EXPECT_EQ(velno::firstExistingPath(places), (root_ / "cwd/VELNO.MID").string());
+    fs::remove(root_ / "cwd" / "VELNO.MID");
     fs::remove(beside);
-    EXPECT_EQ(velno::firstReadableFile(places), "");
+    EXPECT_EQ(velno::firstExistingPath(places), "");
 }
 
 TEST_F(MusicFolders, CurrentFolderComesFirst) {
