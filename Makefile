@@ -3,13 +3,15 @@
 # Debian packages the build, the tests and the game need.
 PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
-	libfontconfig-dev libgtest-dev libbenchmark-dev \
+	libfontconfig-dev libgtest-dev libbenchmark-dev libsmf-dev libx11-dev \
+	libfluidsynth-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
 	mingw-w64 wine wine64 locales imagemagick \
 	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 	libclang-rt-14-dev-wasm32 nodejs \
-	chromium fluidsynth vorbis-tools
+	chromium fluidsynth vorbis-tools \
+	scdoc desktop-file-utils appstream dpkg-dev debhelper lintian zip unzip zlib1g-dev file
 
 BUILD      := build
 BUILD_ASAN := build-asan
@@ -20,7 +22,13 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm test-wasm web web-test-deps
+.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm \
+	test-wasm web web-test-deps install deb dist-win test-dist-win
+
+# The version of the programs and of everything made for others (package, zips).
+VERSION := $(shell sed -n 's/^set(VELNO_VERSION \([0-9.]*\))/\1/p' cmake/version.cmake)
+# Where `make install` puts the game (DESTDIR, if set, is put in front).
+PREFIX  ?= /usr/local
 
 all: build
 
@@ -55,6 +63,7 @@ test: build build-asan web web-test-deps
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 	$(MAKE) test-win32
+	$(MAKE) test-dist-win
 	$(MAKE) test-wasm
 
 play: build
@@ -87,7 +96,47 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz $(BUILD_WASM) $(BUILD_WEB)
+	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz $(BUILD_WASM) $(BUILD_WEB) build-deb build-dist
+
+# Installs the game under $(PREFIX) (default /usr/local), Debian's way for
+# games: programs in games/, the music in share/games/velno/, with the desktop
+# entry, metainfo, icons and manual pages. DESTDIR stages it elsewhere.
+install: deps $(BUILD)/build.ninja
+	@grep -qxF 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target velno velno-sim velno-data
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# build-deb/velno_$(VERSION)_amd64.deb, built by dpkg-buildpackage from
+# debian/ in a copy of the source tree (without build folders).
+DEB_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+deb: deps
+	rm -rf build-deb && mkdir -p build-deb/velno-$(VERSION)
+	tar -C . --exclude=./.git --exclude=./build --exclude='./build-*' --exclude=node_modules \
+	  -cf - . | tar -C build-deb/velno-$(VERSION) -xf -
+	cd build-deb/velno-$(VERSION) && \
+	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $$DEB_BUILD_OPTIONS" dpkg-buildpackage -b -us -uc
+	@test -f build-deb/velno_$(VERSION)_$(DEB_ARCH).deb || \
+	  { echo "no build-deb/velno_$(VERSION)_$(DEB_ARCH).deb: does debian/changelog say $(VERSION)?"; exit 1; }
+	@ls -l build-deb/*.deb
+
+# build-dist/velno-$(VERSION)-win64.zip and -win32.zip for Windows players:
+# VELNO.EXE, VELNO.MID and a read-me in Japanese and English (UTF-8 with a
+# byte order mark and CR LF line ends, so that Notepad shows it right).
+dist-win: win32
+	rm -rf build-dist && mkdir -p build-dist
+	@set -e; for pair in win64:$(WIN32_X64) win32:$(WIN32_I686); do \
+	  name=velno-$(VERSION)-$${pair%%:*}; dir=build-dist/$$name; mkdir -p $$dir; \
+	  cp $${pair#*:}/VELNO.EXE resources/VELNO.MID $$dir/; \
+	  { printf '\357\273\277'; sed 's/$$/\r/' shell/win32/README-dist.txt; } > $$dir/README.TXT; \
+	  touch -d @$$(git log -1 --format=%ct 2>/dev/null || date +%s) $$dir $$dir/*; \
+	  (cd build-dist && zip -X -q -r $$name.zip $$name); \
+	  rm -rf $$dir; \
+	done
+	@ls -l build-dist/*.zip
+
+test-dist-win: dist-win
+	tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64)/VELNO.EXE $(WIN32_I686)/VELNO.EXE resources/VELNO.MID
 
 # VELNO.EXE for Windows, cross-compiled with mingw-w64: 32-bit and 64-bit.
 WIN32_I686 := build-win32-i686

@@ -445,19 +445,30 @@ bool FontSet::open(std::string& error) {
                                           sizeof own / sizeof own[0] - ownCount);
     }
     bool all = true;
+    // Faces shared by several fonts are named once in the warning.
+    const char* missing[3] = {};
+    std::size_t missingCount = 0;
     for (int i = 0; i < 3; ++i) {
         const FontSpec& wanted = FONT_SPECS[i];
         std::string path;
         std::string why;
         if (!findFontFile(wanted.family, "ja", path) ||
             !fonts_[i].open(path, wanted.cellHeight, wanted.style, FONT_SMOOTHING, why)) {
+            all = false;
+            bool named = false;
+            for (std::size_t m = 0; m < missingCount; ++m) {
+                named = named || std::strcmp(missing[m], wanted.family) == 0;
+            }
+            if (named) {
+                continue;
+            }
+            missing[missingCount++] = wanted.family;
             error += "fonts: cannot open ";
             error += wanted.family;
             if (!why.empty()) {
                 error += " (" + why + ")";
             }
             error += "; ";
-            all = false;
             continue;
         }
         if (wanted.fitText != nullptr &&

@@ -3,11 +3,12 @@
 #   - time from process start to the first painted frame of the game window
 #     (the demo skips the dialogs; the game reports the wall-clock time of its
 #     first present when VELNO_TIMING=1), median of RUNS starts;
-#   - CPU time used over 10 s of play (the built-in player, picture and sound
-#     to the dummy audio device), as a share of one core, and the mean period
-#     of the processed game ticks.
+#   - CPU time used over PLAY_SECONDS (default 60) of play (the built-in
+#     player on the dial-up course, picture and sound to the dummy audio
+#     device), as a share of one core, and the periods between the processed
+#     game ticks: mean, 99th percentile, maximum and how many exceed 38 ms.
 #
-# Usage: bench/shell/game_timing.sh [VELNO] [RUNS]
+# Usage: [PLAY_SECONDS=N] bench/shell/game_timing.sh [VELNO] [RUNS]
 set -euo pipefail
 VELNO=$(realpath "${1:-build/shell/sdl/velno}")
 RUNS=${2:-5}
@@ -40,13 +41,15 @@ median=$(sed -n "$(( (RUNS + 1) / 2 ))p" <<<"$sorted")
 echo "first painted frame after start: median ${median} ms (runs: ${times[*]} ms)"
 
 playlog=$(mktemp)
-VELNO_TIMING=1 "$VELNO" --demo 2>"$playlog" &
+PLAY_SECONDS=${PLAY_SECONDS:-60}
+VELNO_TIMING=1 "$VELNO" --demo --course 0 2>"$playlog" &
 pid=$!
 sleep 3  # past start-up: measure play only
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 before=$(cpu); t0=$(date +%s%3N)
-sleep 10
+sleep "$PLAY_SECONDS"
+kill -0 "$pid" 2>/dev/null || { echo "the demo ended before $PLAY_SECONDS s of play" >&2; exit 1; }
 after=$(cpu); t1=$(date +%s%3N)
 kill "$pid"; wait "$pid" 2>/dev/null || true
 awk -v c=$((after - before)) -v hz="$ticks" -v ms=$((t1 - t0)) \

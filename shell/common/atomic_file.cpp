@@ -1,95 +1,23 @@
+// The Linux form: links followed, permissions kept, stale temporaries of
+// interrupted saves removed, and FIFOs or devices never opened. Windows and
+// WebAssembly builds use atomic_file_portable.cpp.
 #include "shell/common/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-
-#ifdef _WIN32
-#include <direct.h>
-#include <io.h>
-#include <windows.h>
-#else
 #include <unistd.h>
-#endif
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
 
-// What differs between the C libraries the game builds with: glibc (Linux),
-// msvcrt (Windows, for velno-sim.exe) and wasi-libc (WebAssembly, which has
-// neither temporary-file names nor file modes).
-#if defined(_WIN32)
-int makeOneDirectory(const char* dir) { return ::_mkdir(dir); }
-int openUniqueTemporary(char* pattern) {
-    if (::_mktemp_s(pattern, std::strlen(pattern) + 1) != 0) {
-        return -1;
-    }
-    return ::_open(pattern, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-bool flushToDisk(int fd) { return ::_commit(fd) == 0; }
-// rename() does not replace an existing file on Windows.
-bool replaceFile(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    errno = EACCES;
-    return false;
-}
-void flushFolder(const std::string&) {}
-// The POSIX names of the calls below.
-#define write _write
-#define close _close
-#define unlink _unlink
-#elif defined(__wasi__)
-int makeOneDirectory(const char* dir) { return ::mkdir(dir, 0755); }
-// The last six characters of `pattern` (XXXXXX) become a number not in use.
-int openUniqueTemporary(char* pattern) {
-    char* digits = pattern + std::strlen(pattern) - 6;
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        unsigned n = ++counter * 2654435761u;
-        for (int i = 0; i < 6; ++i, n /= 10) {
-            digits[i] = static_cast<char>('0' + n % 10);
-        }
-        const int fd = ::open(pattern, O_CREAT | O_EXCL | O_WRONLY, 0644);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
-bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
-void flushFolder(const std::string&) {}
-#else
-int makeOneDirectory(const char* dir) { return ::mkdir(dir, 0755); }
-int openUniqueTemporary(char* pattern) {
-    const int fd = ::mkstemp(pattern);
-    if (fd >= 0 && ::fchmod(fd, 0644) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(pattern);
-        errno = saved;
-        return -1;
-    }
-    return fd;
-}
-bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
-bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
-// Makes a rename in `folder` itself durable.
-void flushFolder(const std::string& folder) {
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-#endif
+// Suffix of the temporary files: ".tmp" and six characters from mkstemp.
+constexpr char TEMP_SUFFIX[] = ".tmp";
+constexpr std::size_t TEMP_RANDOM = 6;
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -99,11 +27,15 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string baseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done,
-                                  static_cast<unsigned>(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -113,6 +45,52 @@ bool writeAll(int fd, const std::string& bytes) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+std::string limitText(std::size_t limit) {
+    if (limit % (std::size_t{1} << 20) == 0) {
+        return std::to_string(limit >> 20) + " MiB";
+    }
+    return std::to_string(limit) + " bytes";
+}
+
+// Removes the temporary files of `path` that no save holds any more: a save
+// keeps an exclusive lock on its temporary file until it is renamed, so a
+// file whose lock can be taken was left by a save that was interrupted.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string prefix = baseOf(path) + TEMP_SUFFIX;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + TEMP_RANDOM || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string stale = folder + "/" + name;
+        const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(stale.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -129,51 +107,159 @@ bool makeDirectories(const std::string& dir) {
     if (parent != dir && parent != "." && parent != "/" && !makeDirectories(parent)) {
         return false;
     }
-    return makeOneDirectory(dir.c_str()) == 0 || errno == EEXIST;
+    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-    const std::string folder = folderOf(path);
-    std::string pattern = path + ".tmpXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = openUniqueTemporary(name.data());
+ReadStatus readRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
+                           std::string& reason) {
+    bytes.clear();
+    struct stat info {};
+    // Looked at before opening: opening a FIFO would wait for a writer.
+    if (::stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = std::string("not a regular file (") + kindOf(info.st_mode) + ")";
+        return ReadStatus::Failed;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot write " + path + ": no temporary file in " + folder + ": " +
-                std::strerror(errno);
+        reason = std::strerror(errno);
+        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    }
+    // The name may have been replaced between the two looks.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = std::string("not a regular file (") + kindOf(info.st_mode) + ")";
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        reason = "larger than the " + limitText(limit) + " limit (" +
+                 std::to_string(static_cast<unsigned long long>(info.st_size)) + " bytes)";
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        // One byte of room more than the limit tells a file that grew.
+        if (done == bytes.size()) {
+            if (done > limit) {
+                reason = "larger than the " + limitText(limit) + " limit (it grew while read)";
+                ::close(fd);
+                bytes.clear();
+                return ReadStatus::Failed;
+            }
+            bytes.resize(done + 4096 < limit + 1 ? done + 4096 : limit + 1);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = std::strerror(errno);
+            ::close(fd);
+            bytes.clear();
+            return ReadStatus::Failed;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return ReadStatus::Ok;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+    return readRegularFile(path, INPUT_FILE_LIMIT, bytes, error) == ReadStatus::Ok;
+}
+
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return current;
+        }
+        const std::string next(target.data(), static_cast<std::size_t>(n));
+        current = next[0] == '/' ? next : folderOf(current) + "/" + next;
+    }
+    return current;
+}
+
+bool writeFileAtomically(const std::string& linkPath, const std::string& bytes, std::string& error) {
+    const std::string path = followLinks(linkPath);
+    const std::string folder = folderOf(path);
+    mode_t mode = 0644;
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            error = "cannot write " + path + ": not a regular file (" + kindOf(old.st_mode) + ")";
+            return false;
+        }
+        // The owner's wish counts even for root, whom the system would let
+        // write anything.
+        if ((old.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)) {
+            error = path + " is read-only; it was left as it is";
+            return false;
+        }
+        mode = old.st_mode & 07777;
+    }
+    removeStaleTemporaries(path);
+
+    std::vector<char> name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        const std::string pattern = path + TEMP_SUFFIX + "XXXXXX";
+        name.assign(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            error = "cannot write " + path + ": no temporary file in " + folder + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // Held until the rename. Another save may have found the new file
+        // unlocked in the moment before and removed it: then start again.
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0 || info.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        error = "cannot write " + path + ": the temporary file kept disappearing";
         return false;
     }
-    bool ok = writeAll(fd, bytes) && flushToDisk(fd);
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && !replaceFile(name.data(), path.c_str())) {
+    if (ok && ::rename(name.data(), path.c_str()) != 0) {
         ok = false;
         savedErrno = errno;
     }
     if (!ok) {
         ::unlink(name.data());
+    }
+    // The data was flushed before the rename, so a late close error loses nothing.
+    ::close(fd);
+    if (!ok) {
         error = std::string("cannot write ") + path + ": " + std::strerror(savedErrno);
         return false;
     }
-    flushFolder(folder);
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
-    bytes = buffer.str();
     return true;
 }

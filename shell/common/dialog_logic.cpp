@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/common/maker_notice.h"
+
 namespace velno::dialog {
 namespace {
 
@@ -13,11 +15,6 @@ const char* const REFUSE = "\x93\xAF\x88\xD3\x82\xB5\x82\xC8\x82\xA2(&N)";  // �
 const char* const READ_FIRST =
     "\x82\xCD\x82\xB6\x82\xDF\x82\xC9\x82\xA8\x93\xC7\x82\xDD\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
     "B";
-// The maker's notice at the intro's foot:
-// "velno ― 新たに書き起こした再実装版です。" and a copyright line.
-const char* const MAKER_NOTICE =
-    "velno \x81\x5C \x90V\x82\xBD\x82\xC9\x8F\x91\x82\xAB\x8BN\x82\xB1\x82\xB5\x82\xBD"
-    "\x8D\xC4\x8E\xC0\x91\x95\x94\xC5\x82\xC5\x82\xB7\x81" "B\x0D\x0A(C) velno developers";
 const char* const COURSE_CAPTION = "\x83R\x81[\x83X\x91I\x91\xF0";  // コース選択
 const char* const CANCEL = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";   // キャンセル
 // コースを選んでください。
@@ -92,7 +89,7 @@ const Template& introTemplate() {
             {ControlKind::Label, 0, READ_FIRST, 7, 7, 72, 8, false},
             {ControlKind::Story, ID_STORY, "", 7, 24, 257, 90, true},
             {ControlKind::EtchedLine, 0, "", 7, 121, 257, 1, false},
-            {ControlKind::Label, 0, MAKER_NOTICE, 7, 126, 141, 16, false},
+            {ControlKind::Label, 0, MAKER_NOTICE_SJIS, 7, 126, 141, 16, false},
         },
         CMD_CANCEL,
     };

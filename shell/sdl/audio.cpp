@@ -4,25 +4,33 @@
 #include <SDL_mixer.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/game_state.h"
 #include "core/host.h"
 #include "render/catalogue.h"
 #include "shell/common/effect_channel.h"
+#include "shell/sdl/music_file.h"
+#include "shell/sdl/music_search.h"
 #include "shell/sdl/quiet_stderr.h"
+#include "shell/sdl/synth_log.h"
 
 namespace velno {
 namespace {
 
-constexpr const char* MUSIC_FILE = "VELNO.MID";
 constexpr int EFFECT_CHANNEL = 0;
 constexpr int EFFECT_NUMBERS[] = {SFX_MISFIRE, SFX_BLAST, SFX_SHOT, SFX_VIRUS_FIRE, SFX_DELIVERED};
 
 bool audioOpen = false;
 Mix_Chunk* effects[sizeof EFFECT_NUMBERS / sizeof EFFECT_NUMBERS[0]] = {};
 Mix_Music* music = nullptr;
+std::string musicBytes;  // the tune's file, read once and checked
 
 Mix_Chunk* effectChunk(int number) {
     for (std::size_t i = 0; i < sizeof EFFECT_NUMBERS / sizeof EFFECT_NUMBERS[0]; ++i) {
@@ -43,11 +51,6 @@ public:
 };
 
 MixerChannel mixerChannel;
-
-// Called by the mixer when the music stops by itself. The music is played
-// with an endless loop count, so it only ever stops like this when the
-// synthesizer fails; it then stays silent, as after a failed play.
-void musicFinished() {}
 
 // Opens the mixer on the audio driver SDL picks (or SDL_AUDIODRIVER names).
 // SDL keeps to that one driver even when its device cannot be opened, so the
@@ -97,33 +100,50 @@ void openAudio() {
         effects[i] = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     }
     // A missing tune means no music and no complaint; a tune that cannot be
-    // played is worth a line.
-    if (::access(MUSIC_FILE, F_OK) != 0) return;
+    // played is worth a line. Only a checked tune reaches the synthesizer,
+    // which spins for ever on one with nothing to play.
+    const std::string musicPath = findMusicFile();
+    if (musicPath.empty()) return;
+    MusicFile tune = readMusicFile(musicPath);
+    if (tune.status == MusicStatus::Missing) return;
+    if (tune.status == MusicStatus::Unplayable) {
+        std::fprintf(stderr, "velno: cannot play %s: %s; playing without music\n",
+                     musicPath.c_str(), tune.reason.c_str());
+        return;
+    }
+    // Whatever the synthesizer still finds to complain about, it may say a
+    // few times, not once per audio buffer.
+    boundSynthesizerMessages();
     if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
         std::fprintf(stderr, "velno: no MIDI synthesis (%s); playing without music\n",
                      Mix_GetError());
         return;
     }
-    music = Mix_LoadMUS(MUSIC_FILE);
+    // The checked bytes themselves are played, not the file again.
+    musicBytes = std::move(tune.bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(musicBytes.data(), static_cast<int>(musicBytes.size()));
+    music = rw != nullptr ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
     if (music == nullptr) {
-        std::fprintf(stderr, "velno: cannot play %s (%s); playing without music\n", MUSIC_FILE,
-                     Mix_GetError());
+        std::fprintf(stderr, "velno: cannot play %s (%s); playing without music\n",
+                     musicPath.c_str(), Mix_GetError());
+        musicBytes.clear();
+    } else if (const char* verbose = std::getenv("VELNO_VERBOSE"); verbose && verbose[0] == '1') {
+        std::fprintf(stderr, "velno: music from %s\n", musicPath.c_str());
     }
 }
 
 void startMusic() {
     if (music == nullptr) return;
-    Mix_HookMusicFinished(musicFinished);
     // The mixer's own loop restarts the tune at its end with no gap.
     Mix_PlayMusic(music, -1);
 }
 
 void stopMusic() {
     if (!audioOpen) return;
-    Mix_HookMusicFinished(nullptr);
     Mix_HaltMusic();
     if (music != nullptr) Mix_FreeMusic(music);
     music = nullptr;
+    musicBytes.clear();
 }
 
 void stopEffects() {
@@ -140,6 +160,24 @@ void closeAudio() {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioOpen = false;
+}
+
+void shutDownAudio(int exitCode) {
+    if (!audioOpen) return;
+    // Everything is saved by now; a sound device or synthesizer that does not
+    // let go must not keep the process alive.
+    static std::atomic<bool> done{false};
+    std::thread([exitCode] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (done.load()) return;
+        std::fputs("velno: the sound did not stop; leaving without waiting for it\n", stderr);
+        std::fflush(stderr);
+        ::_exit(exitCode);
+    }).detach();
+    stopMusic();
+    stopEffects();
+    closeAudio();
+    done.store(true);
 }
 
 }  // namespace velno

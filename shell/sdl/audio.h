@@ -3,9 +3,11 @@
 
 namespace velno {
 
-// Opens the audio device, loads the five effects and, if "VELNO.MID" is in
-// the current directory, the music. Without a device or MIDI synthesis the
-// game runs silent (or without music), after one line on stderr.
+// Opens the audio device, loads the five effects and, if "VELNO.MID" is
+// found (music_search.h), the music; VELNO_VERBOSE=1 names the file on stderr.
+// Without a device or MIDI synthesis, or with a music file that is not a
+// playable tune (see music_file.h), the game runs silent (or without music),
+// after one line on stderr.
 void openAudio();
 // Starts the music, looping for as long as it plays without error.
 void startMusic();
@@ -15,5 +17,9 @@ void stopMusic();
 void stopEffects();
 // Closes the device.
 void closeAudio();
+// Stops the music and the effects and closes the device, but waits for the
+// audio no more than a few seconds: then the process ends at once with
+// `exitCode` (call it when everything is saved).
+void shutDownAudio(int exitCode);
 
 }  // namespace velno

@@ -13,6 +13,7 @@
 
 #include "render/fonts.h"
 #include "shell/common/dialog_logic.h"
+#include "shell/sdl/outside_events.h"
 #include "shell/sdl/sjis.h"
 #include "shell/sdl/text_layout.h"
 
@@ -288,7 +289,13 @@ public:
     int run(const std::function<std::optional<int>(int)>& onCommand) {
         draw();
         SDL_Event e;
-        while (SDL_WaitEvent(&e)) {
+        for (;;) {
+            // A signal is looked at between events and at least every 100 ms.
+            if (quitSignalReceived()) {
+                quitRequested = true;
+                return DIALOG_QUIT;
+            }
+            if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
             if (e.type == SDL_QUIT) {
                 quitRequested = true;
                 return DIALOG_QUIT;
@@ -302,7 +309,6 @@ public:
             }
             draw();
         }
-        return DIALOG_QUIT;
     }
 
     void draw() {

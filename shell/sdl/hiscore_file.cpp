@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "shell/common/atomic_file.h"
 #include "shell/common/ini.h"
 
 namespace velno {
@@ -19,68 +20,8 @@ namespace {
 
 constexpr const char* SECTION = "HISCORE";
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readWholeFile(const std::string& path, std::string& out, int& error) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Creates `dir` and its missing parents.
-bool makeDirectories(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? true : (errno = ENOTDIR, false);
-    std::size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-std::string parentOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A symbolic link at `path` is followed, so that saving replaces the file it
-// points to and not the link.
-std::string resolveLink(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return path;
-    return resolved;
-}
+// An INI file of the game is a few lines; anything this large is not one.
+constexpr std::size_t INI_LIMIT = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -102,72 +43,44 @@ std::string hiScoreFilePath() {
 
 uint32_t loadHiScore(const std::string& path, const char* key) {
     std::string text;
-    int error = 0;
-    switch (readWholeFile(path, text, error)) {
-        case ReadResult::Missing:
+    std::string reason;
+    switch (readRegularFile(path, INI_LIMIT, text, reason)) {
+        case ReadStatus::Missing:
             return 0;
-        case ReadResult::Failed:
+        case ReadStatus::Failed:
             std::fprintf(stderr, "velno: cannot read the high-score file %s (%s); starting from 0\n",
-                         path.c_str(), std::strerror(error));
+                         path.c_str(), reason.c_str());
             return 0;
-        case ReadResult::Ok:
+        case ReadStatus::Ok:
             break;
     }
     return ini::readProfileInt(text, SECTION, key, 0);
 }
 
 bool saveHiScore(const std::string& linkPath, const char* key, uint32_t value) {
-    const std::string path = resolveLink(linkPath);
-    const std::string dir = parentOf(path);
-    auto fail = [&](const char* what, int error) {
-        std::fprintf(stderr, "velno: cannot save the high score to %s: %s (%s)\n", path.c_str(), what,
-                     std::strerror(error));
-        return false;
-    };
-
+    const std::string path = followLinks(linkPath);
     std::string text;
-    int error = 0;
-    ReadResult read = readWholeFile(path, text, error);
+    std::string reason;
     // Without the old contents the other courses' scores would be lost.
-    if (read == ReadResult::Failed) return fail("the existing file cannot be read", error);
-    if (!makeDirectories(dir)) return fail("cannot create its folder", errno);
-
+    if (readRegularFile(path, INI_LIMIT, text, reason) == ReadStatus::Failed) {
+        std::fprintf(stderr,
+                     "velno: cannot save the high score to %s: the existing file cannot be read "
+                     "(%s)\n",
+                     path.c_str(), reason.c_str());
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) {
+        std::fprintf(stderr, "velno: cannot save the high score to %s: cannot create its folder\n",
+                     path.c_str());
+        return false;
+    }
     char number[16];
     std::snprintf(number, sizeof number, "%u", value);
-    const std::string updated = ini::writeProfileString(text, SECTION, key, number);
-
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail("cannot create a temporary file", errno);
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat st;
-    mode_t mode = 0644;
-    if (read == ReadResult::Ok && ::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, updated) && ::fsync(fd) == 0;
-    error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return fail("writing failed", error);
-    }
-    // Make the rename itself durable.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    std::string error;
+    if (!writeFileAtomically(path, ini::writeProfileString(text, SECTION, key, number), error)) {
+        std::fprintf(stderr, "velno: cannot save the high score: %s\n", error.c_str());
+        return false;
     }
     return true;
 }

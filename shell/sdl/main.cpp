@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +22,15 @@
 #include "core/host.h"
 #include "render/canvas.h"
 #include "render/catalogue.h"
+#include "shell/common/input_fold.h"
 #include "shell/common/replay.h"
 #include "shell/common/session.h"
+#include "shell/sdl/app_identity.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
 #include "shell/sdl/hiscore_file.h"
-#include "shell/common/input_fold.h"
 #include "shell/sdl/options.h"
+#include "shell/sdl/outside_events.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/quiet_stderr.h"
 #include "shell/sdl/sjis.h"
@@ -42,15 +45,15 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* frameTexture = nullptr;
 SoftwareCanvas* canvas = nullptr;
 bool windowClosed = false;
+// The player (or the desktop, or a signal) ended the game, not the game itself.
+bool endedFromOutside = false;
 // The game: its input source (the player, the built-in player or a replay),
 // its start-up steps, its recording and its high-score rule.
 GameSession session;
 velno::Joysticks joysticks;
 bool reportTiming = false;
-// Processed ticks, for the timing report.
-uint32_t processedTicks = 0;
-uint32_t firstTickMs = 0;
-uint32_t lastTickMs = 0;
+// The times of the processed ticks, for the timing report.
+std::vector<uint32_t> tickTimes;
 
 // The largest whole factor whose window fits in 3/4 of the desktop.
 int defaultScale() {
@@ -79,6 +82,7 @@ bool openDisplay() {
     // Closing a window is the window's own business (the intro's close box
     // asks the questions); only a signal or the session ending means quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    velno::installX11ErrorHandlers();
     if (velno::quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER); }) != 0) {
         std::fprintf(stderr, "velno: cannot open a display: %s\n", SDL_GetError());
         return false;
@@ -219,12 +223,57 @@ void toggleFullscreen() {
     present();
 }
 
-// The game timer. Each timer message comes 36 ms after the last tick the
-// game processed, which is the soonest its time gate takes one, so no tick is
-// lost to the jitter of waking up; while a message is ignored (the window is
-// not in front) the next comes 36 ms later, as from a periodic timer. The
-// loop sleeps in SDL_WaitEventTimeout until the next message is due.
-void timerMessage(uint32_t& nextTick) {
+// The game's clock, from which currentTimeMs() takes its millisecond count:
+// nanoseconds since start-up on the monotonic clock.
+uint64_t clockStartNs = 0;
+
+uint64_t monotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+uint64_t clockNs() { return monotonicNs() - clockStartNs; }
+
+constexpr uint64_t NS_PER_MS = 1000000;
+// How long before a timer message is due the loop stops waiting for events
+// and sleeps to the due moment itself: waking from an event wait is often a
+// millisecond or more late, a plain sleep to a set moment is not.
+constexpr uint64_t WAKE_EARLY_NS = 3 * NS_PER_MS;
+
+// The moment (on the game's clock) the millisecond count reaches `ms`, where
+// `ms` is a recent or coming value of currentTimeMs().
+uint64_t momentOfMs(uint32_t ms) {
+    const uint64_t now = clockNs();
+    const auto ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(now / NS_PER_MS));
+    return (now / NS_PER_MS + static_cast<uint64_t>(static_cast<int64_t>(ahead))) * NS_PER_MS;
+}
+
+// Waits for the next event until the moment `dueNs`: true with an event in
+// `e`, false when the moment has come.
+bool waitForEvent(SDL_Event& e, uint64_t dueNs) {
+    const uint64_t now = clockNs();
+    if (now + WAKE_EARLY_NS + NS_PER_MS <= dueNs) {
+        const auto ms = static_cast<int>((dueNs - now - WAKE_EARLY_NS) / NS_PER_MS);
+        return SDL_WaitEventTimeout(&e, ms) != 0;
+    }
+    if (SDL_PollEvent(&e) != 0) return true;
+    if (now < dueNs) {
+        const timespec due{static_cast<time_t>((dueNs + clockStartNs) / 1000000000u),
+                           static_cast<long>((dueNs + clockStartNs) % 1000000000u)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+            if (velno::quitSignalReceived()) break;
+        }
+    }
+    return false;
+}
+
+// The game timer. Each timer message comes at the very moment the game's
+// millisecond clock reaches 36 ms after the last tick the game processed,
+// which is the soonest its time gate takes one, so no tick is lost to the
+// jitter of waking up; while a message is ignored (the window is not in
+// front) the next comes 36 ms later, as from a periodic timer.
+void timerMessage(uint64_t& dueNs) {
     const uint32_t before = gameState.lastTickTime;
     tickGame(GAME_TIMER_ID);
     if (session.replayFinished()) {
@@ -232,32 +281,39 @@ void timerMessage(uint32_t& nextTick) {
         closeMainWindow();
     }
     if (gameState.lastTickTime != before) {
-        if (processedTicks++ == 0) firstTickMs = gameState.lastTickTime;
-        lastTickMs = gameState.lastTickTime;
-        nextTick = gameState.lastTickTime + TICK_PERIOD_MS;
+        if (reportTiming) tickTimes.push_back(gameState.lastTickTime);
+        dueNs = momentOfMs(gameState.lastTickTime + TICK_PERIOD_MS);
     } else {
-        nextTick = currentTimeMs() + TICK_PERIOD_MS;
+        dueNs = momentOfMs(currentTimeMs() + TICK_PERIOD_MS);
     }
     paintIfDamaged();
 }
 
+// Ends the game as its close box does.
+void endFromOutside() {
+    endedFromOutside = true;
+    closeMainWindow();
+}
+
 void runMessageLoop() {
-    uint32_t nextTick = currentTimeMs() + TICK_PERIOD_MS;
+    uint64_t dueNs = momentOfMs(currentTimeMs() + TICK_PERIOD_MS);
     SDL_Event e;
     while (!windowClosed) {
-        const auto wait = static_cast<int32_t>(nextTick - currentTimeMs());
-        const bool got = wait > 0 ? SDL_WaitEventTimeout(&e, wait) != 0 : SDL_PollEvent(&e) != 0;
-        if (!got) {
-            if (static_cast<int32_t>(currentTimeMs() - nextTick) >= 0) timerMessage(nextTick);
+        if (velno::quitSignalReceived()) {
+            endFromOutside();
+            break;
+        }
+        if (!waitForEvent(e, dueNs)) {
+            if (clockNs() >= dueNs) timerMessage(dueNs);
             continue;
         }
         switch (e.type) {
             case SDL_QUIT:
-                closeMainWindow();
+                endFromOutside();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    closeMainWindow();
+                    endFromOutside();
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     present();
@@ -269,11 +325,11 @@ void runMessageLoop() {
                 if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
                     if (!e.key.repeat) toggleFullscreen();
                 } else if (alt && key == SDLK_F4) {
-                    closeMainWindow();
+                    endFromOutside();
                 } else if (session.source() == InputSource::Bot && !isControlKey(key)) {
-                    closeMainWindow();
+                    endFromOutside();
                 } else if (session.source() == InputSource::Replay && key == SDLK_ESCAPE) {
-                    closeMainWindow();
+                    endFromOutside();
                 }
                 break;
             }
@@ -285,15 +341,34 @@ void runMessageLoop() {
                 break;
         }
         // A stream of other events must not hold the timer back.
-        if (!windowClosed && static_cast<int32_t>(currentTimeMs() - nextTick) >= 0) {
-            timerMessage(nextTick);
-        }
+        if (!windowClosed && clockNs() >= dueNs) timerMessage(dueNs);
     }
 }
 
+// With VELNO_TIMING=1: the periods between processed ticks, as the game's own
+// millisecond clock saw them.
+void reportTickPeriods() {
+    if (tickTimes.size() < 2) return;
+    std::vector<uint32_t> periods;
+    for (std::size_t i = 1; i < tickTimes.size(); ++i) periods.push_back(tickTimes[i] - tickTimes[i - 1]);
+    std::sort(periods.begin(), periods.end());
+    const std::size_t over = static_cast<std::size_t>(
+        periods.end() - std::upper_bound(periods.begin(), periods.end(), 38u));
+    std::fprintf(stderr,
+                 "velno: %zu ticks processed, mean period %.2f ms, p99 %u ms, max %u ms, "
+                 "%zu periods over 38 ms\n",
+                 tickTimes.size(),
+                 static_cast<double>(tickTimes.back() - tickTimes.front()) / periods.size(),
+                 periods[(periods.size() * 99 + 99) / 100 - 1], periods.back(), over);
+}
+
+// Where the high scores (and beside them the replays) are kept.
+std::string iniPath;
+bool gameSaved = false;
+
 // Keeps the game just played as the latest of its course, and as the best
 // when it set the high score, in the replays folder beside the high scores.
-void keepReplays(const std::string& iniPath) {
+void keepReplays() {
     const Replay played = session.recording();
     const std::size_t slash = iniPath.rfind('/');
     const std::string folder =
@@ -302,6 +377,15 @@ void keepReplays(const std::string& iniPath) {
     if (!keepGameReplays(folder, played, error)) {
         std::fprintf(stderr, "velno: the replay of this game was not kept: %s\n", error.c_str());
     }
+}
+
+// Saves the high score and the replay of the player's game, once. Runs
+// between two ticks: after the loop, or when the X server went away.
+void saveGame() {
+    if (gameSaved || !session.keepsResult()) return;
+    gameSaved = true;
+    velno::saveHiScore(iniPath, COURSES[session.course()].hiScoreKey, session.settleHiScore());
+    keepReplays();
 }
 
 }  // namespace
@@ -321,7 +405,11 @@ void closeMainWindow() {
     windowClosed = true;
     if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (gameWindow != nullptr) SDL_DestroyWindow(gameWindow);
+    // Hidden now, destroyed by SDL_Quit: SDL 2.26 may still send its
+    // wake-up message to the window after it is destroyed (an event posted
+    // after a wait), and X answers that with an error that ends the process
+    // with status 1, before the high score is saved.
+    if (gameWindow != nullptr) SDL_HideWindow(gameWindow);
     frameTexture = nullptr;
     renderer = nullptr;
     gameWindow = nullptr;
@@ -333,7 +421,7 @@ bool isMainWindowForeground() {
 }
 
 uint32_t currentTimeMs() {
-    return SDL_GetTicks();
+    return static_cast<uint32_t>(clockNs() / NS_PER_MS);
 }
 
 InputState sampleInput() {
@@ -348,6 +436,7 @@ InputState sampleInput() {
 
 int main(int argc, char** argv) {
     const uint64_t startMs = wallClockMs();
+    clockStartNs = monotonicNs();
     velno::Options options;
     int exitCode = 0;
     if (!velno::parseOptions(argc, argv, options, exitCode)) return exitCode;
@@ -364,15 +453,21 @@ int main(int argc, char** argv) {
     }
     const char* timing = std::getenv("VELNO_TIMING");
     reportTiming = timing != nullptr && timing[0] == '1';
+    if (reportTiming) tickTimes.reserve(1 << 16);
 
+    velno::nameApplication();
     if (!openDisplay()) return 1;
+    // From here on a signal or the X server going away ends the game through
+    // its shutdown, which saves it.
+    velno::catchQuitSignals();
+    velno::guardX11();
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         std::fprintf(stderr, "velno: no joysticks (%s); keyboard only\n", SDL_GetError());
     }
     const int scale = options.scale > 0 ? options.scale : defaultScale();
 
     // The high-score file's place.
-    const std::string iniPath = velno::hiScoreFilePath();
+    iniPath = velno::hiScoreFilePath();
 
     if (options.replay.empty() && !options.demo) {
         int course = -1;
@@ -441,32 +536,32 @@ int main(int argc, char** argv) {
                                        ? velno::loadHiScore(iniPath, COURSES[course].hiScoreKey)
                                        : 0;
     session.beginAfterWindow(SDL_GetTicks(), storedHiScore);
+    if (session.keepsResult()) velno::setDisplayLostAction(saveGame);
 
     joysticks.reopen();
     velno::openAudio();
     velno::startMusic();
 
     runMessageLoop();
-    if (reportTiming && processedTicks > 1) {
-        std::fprintf(stderr, "velno: %u ticks processed, mean period %.2f ms\n", processedTicks,
-                     static_cast<double>(lastTickMs - firstTickMs) / (processedTicks - 1));
-    }
+    if (reportTiming) reportTickPeriods();
 
-    velno::stopMusic();
-    velno::stopEffects();
-    if (session.keepsResult()) {
-        velno::saveHiScore(iniPath, COURSES[course].hiScoreKey, session.settleHiScore());
-        keepReplays(iniPath);
-    }
-    if (session.replayFinished()) {
+    // The game is saved before the sound is stopped, so that nothing the
+    // audio does can lose it.
+    saveGame();
+    velno::setDisplayLostAction(nullptr);
+    int status = 0;
+    // A playback that ended by itself (the game over, or the recording ran
+    // out) must end as recorded; one the player stopped is not compared.
+    if (session.source() == InputSource::Replay && !endedFromOutside) {
         const std::string difference = session.playbackDifference();
         if (!difference.empty()) {
             std::fprintf(stderr, "velno: %s: the playback differs from the recording: %s\n",
                          options.replay.c_str(), difference.c_str());
+            status = 1;
         }
     }
-    velno::closeAudio();
+    velno::shutDownAudio(status);
     joysticks.close();
     SDL_Quit();
-    return 0;
+    return status;
 }

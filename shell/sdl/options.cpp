@@ -1,5 +1,7 @@
 #include "shell/sdl/options.h"
 
+#include "velno_version.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@ namespace {
 void usage(FILE* out) {
     std::fputs(
         "usage: velno [--scale N] [--demo [--course N] | --replay FILE]\n"
+        "       velno --version | --help\n"
         "  --scale N    show the game N times its size (default: the largest that fits)\n"
         "  --demo       let the built-in player play one game; any other key ends it\n"
         "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
@@ -59,6 +62,10 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode) {
                 return bad();
             }
             options.replay = argv[++i];
+        } else if (arg == "--version") {
+            std::fputs("velno " VELNO_VERSION "\n", stdout);
+            exitCode = 0;
+            return false;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             exitCode = 0;

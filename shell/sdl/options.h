@@ -13,7 +13,8 @@ struct Options {
 };
 
 // Fills `options` from the arguments. Returns false when the program should
-// end at once with `exitCode`: 0 after --help (usage on stdout), 2 after a
+// end at once with `exitCode`: 0 after --help (usage on stdout) or --version
+// ("velno X.Y.Z" on stdout), 2 after a
 // bad argument (a line and the usage on stderr).
 bool parseOptions(int argc, char** argv, Options& options, int& exitCode);
 

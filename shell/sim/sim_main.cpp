@@ -14,6 +14,7 @@
 #include "shell/sim/screenshots.h"
 #endif
 #include "shell/sim/simulation.h"
+#include "velno_version.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const char USAGE[] =
     "                 [--dump] [--bot] [--check] [--record FILE]\n"
     "                 [--screenshot TICK:FILE.png]...\n"
     "       velno-sim --replay FILE [--dump] [--check] [--screenshot TICK:FILE.png]...\n"
+    "       velno-sim --version | --help\n"
     "  --course C    course 0 (dial-up) to 3 (optical fibre)\n"
     "  --seed S      seed of the random source (0 to 4294967295)\n"
     "  --hiscore H   stored high score of the course (default 0)\n"
@@ -119,6 +121,9 @@ int main(int argc, char** argv) {
             options.bot = true;
         } else if (arg == "--check") {
             options.check = true;
+        } else if (arg == "--version") {
+            std::fputs("velno-sim " VELNO_VERSION "\n", stdout);
+            return 0;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
             return 0;

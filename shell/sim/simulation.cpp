@@ -13,6 +13,38 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+}  // namespace
+
+std::string quotedForMessage(std::string_view text, std::size_t most) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    std::size_t shown = 0;
+    for (; shown < text.size() && out.size() < most + 1; ++shown) {
+        const auto c = static_cast<unsigned char>(text[shown]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    out += '"';
+    if (shown < text.size()) {
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    return out;
+}
+
+namespace {
+
 // Parses one non-comment line; returns an empty string or what is wrong.
 std::string parseRun(const std::string& line, InputRun& run) {
     std::size_t i = 0;
@@ -67,7 +99,8 @@ std::string parseRun(const std::string& line, InputRun& run) {
             run.input.fire = true;
             break;
         default:
-            return std::string("unknown flag '") + c + "' (use '-' or letters from L, R, F)";
+            return "unknown flag " + quotedForMessage(std::string_view(&c, 1)) +
+                   " (use '-' or letters from L, R, F)";
         }
     }
     return "";
@@ -120,10 +153,11 @@ bool parseInputScript(const std::string& text, const std::string& name,
         InputRun run{};
         const std::string problem = parseRun(line, run);
         if (!problem.empty()) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + problem + ": \"" +
-                    (line.size() > 0 && line.back() == '\r' ? line.substr(0, line.size() - 1)
-                                                           : line) +
-                    "\"";
+            const std::string_view shown(line.data(), line.size() > 0 && line.back() == '\r'
+                                                          ? line.size() - 1
+                                                          : line.size());
+            error = name + ":" + std::to_string(lineNumber) + ": " + problem + ": " +
+                    quotedForMessage(shown);
             return false;
         }
         runs.push_back(run);

@@ -5,11 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/game_state.h"
 #include "shell/common/replay.h"
 #include "shell/sim/sim_host.h"
+
+// `text` in double quotes for a one-line message: bytes other than printable
+// ASCII written as \xNN (\t, \r), '"' and '\' escaped, and cut after about
+// `most` bytes with the full length added ("..." (5000000 bytes)).
+std::string quotedForMessage(std::string_view text, std::size_t most = 80);
 
 // Parses an input script: one run per line, "COUNT FLAGS", FLAGS being "-" or
 // letters from L, R and F; blank lines and lines starting with '#' are

@@ -50,6 +50,29 @@ TEST(InputScript, MalformedLinesNameTheLine) {
     }
 }
 
+// A bad line is quoted on one short line of the terminal whatever it holds.
+TEST(InputScript, QuotedBadLinesAreCutAndEscaped) {
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {std::string("5 L\0F", 5), "s:1: unknown flag \"\\x00\" (use '-' or letters from L, R, F): "
+                                    "\"5 L\\x00F\""},
+        {"5 \x1b[2J\xff", "s:1: unknown flag \"\\x1b\" (use '-' or letters from L, R, F): "
+                          "\"5 \\x1b[2J\\xff\""},
+        {"x\t\"\\", "s:1: expected a tick count: \"x\\t\\\"\\\\\""},
+        {"7 L " + std::string(5000000, 'Q'),
+         "s:1: unexpected text after the flags: \"7 L " + std::string(76, 'Q') +
+             "\"... (5000004 bytes)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<InputRun> runs;
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.line + "\n", "s", runs, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
 TEST(Simulation, ScriptedInputDrivesTicksInOrderThenStops) {
     SimOptions options;
     options.course = COURSE_HIKARI;

@@ -3,7 +3,12 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "render/fonts.h"
 #include "render/frame.h"
@@ -234,6 +239,38 @@ TEST(TextWithoutFonts, DrawsNothing) {
     PixelSurface noFonts(pixels.data(), 100, 40, nullptr, nullptr);
     noFonts.drawText(0, 0, "HI-SCORE", 8);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), WHITE), 100 * 40);
+}
+
+}  // namespace
+
+namespace {
+
+// Without any font installed, the warning names each wanted face once,
+// though two of the three fonts share a face.
+TEST(FontWarning, NamesEachMissingFaceOnce) {
+    char folder[] = "/tmp/velno-nofonts-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string config = std::string(folder) + "/fonts.conf";
+    std::FILE* file = std::fopen(config.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n",
+                 folder);
+    std::fclose(file);
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    std::string error;
+    {
+        FontSet fonts;
+        EXPECT_FALSE(fonts.open(error));
+    }
+    if (old != nullptr) {
+        ::setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    } else {
+        ::unsetenv("FONTCONFIG_FILE");
+    }
+    EXPECT_EQ(error, "fonts: cannot open IPAGothic; fonts: cannot open IPAPGothic; ");
+    std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // the chain of confirmations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "shell/common/maker_notice.h"
 #include "shell/common/dialog_logic.h"
+#include "shell/sdl/sjis.h"
 
 namespace {
 
@@ -304,3 +307,16 @@ TEST(Mnemonic, MarkerIsFoundAndRemovedInShiftJis) {
 }
 
 }  // namespace
+
+// The intro's maker's notice is the one every shell shows: the Shift-JIS
+// text drawn here reads the same as the UTF-8 text the Windows resources and
+// the browser take.
+TEST(MakerNotice, OneTextInEveryShell) {
+    EXPECT_EQ(velno::sjisToUtf8(MAKER_NOTICE_SJIS), VELNO_MAKER_NOTICE_UTF8);
+    const auto& controls = velno::dialog::introTemplate().controls;
+    const auto notice = std::find_if(controls.begin(), controls.end(), [](const auto& c) {
+        return c.kind == velno::dialog::ControlKind::Label && c.y == 126;
+    });
+    ASSERT_NE(notice, controls.end());
+    EXPECT_EQ(notice->text, MAKER_NOTICE_SJIS);
+}

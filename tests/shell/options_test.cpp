@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/sdl/options.h"
+#include "velno_version.h"
 
 namespace {
 
@@ -42,6 +43,18 @@ TEST_P(Options, Parse) {
     EXPECT_EQ(options.course, c.course);
     EXPECT_EQ(options.scale, c.scale);
     EXPECT_EQ(options.replay, c.replay);
+}
+
+// --version prints the name and version alone on stdout and ends at once.
+TEST(OptionsVersion, PrintsNameAndVersion) {
+    char* argv[] = {const_cast<char*>("velno"), const_cast<char*>("--demo"),
+                    const_cast<char*>("--version")};
+    velno::Options options;
+    int exitCode = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(velno::parseOptions(3, argv, options, exitCode));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "velno " VELNO_VERSION "\n");
+    EXPECT_EQ(exitCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
