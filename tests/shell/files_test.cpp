@@ -22,31 +22,16 @@
 
 #include <fluidsynth.h>
 
+#include "tests/shell/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velno_test::slurp;
+using velno_test::spit;
 
-void spit(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-class Files : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velno-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+class Files : public velno_test::TempFolderTest {};
 
 long maxResidentKb() {
     rusage usage{};

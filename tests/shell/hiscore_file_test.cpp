@@ -12,31 +12,16 @@
 
 #include "shell/sdl/hiscore_file.h"
 
+#include "tests/shell/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velno_test::slurp;
+using velno_test::spit;
 
-void spit(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-class HiScoreFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velno-hiscore-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+class HiScoreFile : public velno_test::TempFolderTest {};
 
 TEST_F(HiScoreFile, PathFollowsXdgDataHome) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
