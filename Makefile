@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 	libclang-rt-14-dev-wasm32 nodejs \
 	chromium fluidsynth vorbis-tools \
-	scdoc desktop-file-utils appstream dpkg-dev debhelper lintian zip unzip zlib1g-dev file
+	scdoc desktop-file-utils appstream build-essential dpkg-dev debhelper lintian zip unzip zlib1g-dev file
 
 BUILD      := build
 BUILD_ASAN := build-asan
