@@ -12,3 +12,10 @@ const CourseInfo COURSES[COURSE_COUNT] = {
     // 模造MassPoster - 光
     {"\x96\xCD\x91\xA2MassPoster - \x8C\xF5", "HIKARI"},
 };
+
+uint32_t settleHiScore() {
+    if (gameState.hiScore < gameState.score) {
+        gameState.hiScore = gameState.score;
+    }
+    return gameState.hiScore;
+}

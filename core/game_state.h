@@ -164,6 +164,11 @@ void layOutRungs();                  // 15 + course rungs, two draws each
 void enterReadyPhase();              // PHASE_READY and invalidateAll()
 void newGame(int32_t course, uint32_t seed, uint32_t storedHiScore);
 
+// The high-score rule: `hiScore` rises to `score` when the score is higher,
+// compared unsigned. The score line applies it before it shows the figures,
+// and the end of the game before it saves them. Returns the high score.
+uint32_t settleHiScore();
+
 // The tick and its sub-steps.
 void tickGame(unsigned timerId);
 void movePlayer(const InputState& input);

@@ -117,9 +117,7 @@ void drawMissiles(DrawingSurface& surface) {
 
 void drawScoreLine(DrawingSurface& surface) {
     surface.selectFont(FontId::Hud);
-    if (gameState.hiScore < gameState.score) {
-        gameState.hiScore = gameState.score;
-    }
+    settleHiScore();
     char line[SCORE_LINE_CAPACITY];
     const int length = formatScoreLine(line, gameState.hiScore, gameState.score, gameState.lives);
     surface.setTextColor(COLOR_SCORE_LINE);

@@ -6,26 +6,49 @@
 
 #include "core/game_state.h"
 #include "shell/common/bot.h"
-#include "shell/sim/sim_host.h"
+#include "shell/common/runner.h"
 #include "shell/sim/simulation.h"
 
 namespace {
 
 uint32_t tickNumber = 0;
+bool closed = false;
+
+// The game's runner, whose ticks the benchmarks drive themselves.
+velno::GameRunner& runner = velno::gameRunner();
+
+class ClosedFlag final : public velno::GameScreen {
+public:
+    void invalidate(const Rect&) override {}
+    void invalidateAll() override {}
+    void close() override { closed = true; }
+} screen;
+
+// A game of the built-in player, or with fire held throughout.
+void startGame(int32_t course, uint32_t seed, bool bot) {
+    velno::GamePlan plan =
+        bot ? velno::GamePlan::bot(course)
+            : velno::GamePlan::scripted(course, {{1LL << 60, InputState{false, false, true}}});
+    plan.seed = seed;
+    plan.record = false;
+    runner.plan(plan);
+    runner.beginBeforeWindow();
+    runner.windowOpened(&screen);
+    runner.beginAfterWindow(0, 0);
+    closed = false;
+}
 
 void processTick() {
-    simHost.timeMs = 36 * ++tickNumber;
-    tickGame(GAME_TIMER_ID);
+    velno::StepInput input;
+    input.nowMs = 36 * ++tickNumber;
+    runner.step(input);
 }
 
 // A bot game on course 1 at tick 1500: a few mails, shots and missiles.
 GameState typicalState() {
-    gameState = GameState{};
-    simHost = SimHost{};
-    newGame(COURSE_ISDN, 4, 0);
+    startGame(COURSE_ISDN, 4, true);
     tickNumber = 0;
-    for (int i = 0; i < 1500 && !simHost.closed; ++i) {
-        simHost.input = botInput(gameState);
+    for (int i = 0; i < 1500 && !closed; ++i) {
         processTick();
     }
     return gameState;
@@ -33,9 +56,7 @@ GameState typicalState() {
 
 // 256 falling mails, 30 shots, 20 missiles in flight and 20 rungs, in play.
 GameState worstState() {
-    gameState = GameState{};
-    simHost = SimHost{};
-    newGame(COURSE_DIALUP, 8, 0);
+    startGame(COURSE_DIALUP, 8, false);
     GameState& g = gameState;
     g.phase = PHASE_PLAY;
     for (int i = 0; i < MAX_RUNGS; ++i) {
@@ -60,13 +81,13 @@ void BM_TickTypicalPlay(benchmark::State& state) {
     const uint32_t startTick = tickNumber;
     int sinceRestore = 0;
     for (auto _ : state) {
-        if (++sinceRestore == 200 || simHost.closed) {
+        if (++sinceRestore == 200 || closed) {
             gameState = start;
             tickNumber = startTick;
-            simHost.closed = false;
+            runner.windowOpened(&screen);
+            closed = false;
             sinceRestore = 0;
         }
-        simHost.input = botInput(gameState);
         processTick();
         benchmark::DoNotOptimize(gameState.score);
     }
@@ -76,9 +97,12 @@ BENCHMARK(BM_TickTypicalPlay);
 
 void BM_TickWorstCase(benchmark::State& state) {
     const GameState start = worstState();
-    simHost.input = InputState{false, false, true};
     for (auto _ : state) {
         gameState = start;  // every table full again
+        if (closed) {
+            runner.windowOpened(&screen);
+            closed = false;
+        }
         processTick();
         benchmark::DoNotOptimize(gameState.score);
     }

@@ -180,8 +180,15 @@ void shutDownAudio(int exitCode) {
     done.store(true);
 }
 
-}  // namespace velno
-
-void playEffect(int number, bool noStop) {
-    if (velno::audioOpen) velno::playOnEffectChannel(velno::mixerChannel, number, noStop);
+GameEffects& mixerEffects() {
+    class MixerEffects final : public GameEffects {
+    public:
+        void play(int number, bool noStop) override {
+            if (audioOpen) playOnEffectChannel(mixerChannel, number, noStop);
+        }
+    };
+    static MixerEffects effects;
+    return effects;
 }
+
+}  // namespace velno

@@ -1,7 +1,13 @@
 // Sound effects and the background music through SDL2_mixer.
 #pragma once
 
+#include "shell/common/runner.h"
+
 namespace velno {
+
+// The game's effects on the mixer's one effect channel (silent while the
+// audio is not open).
+GameEffects& mixerEffects();
 
 // Opens the audio device, loads the five effects and, if "VELNO.MID" is
 // found (music_search.h), the music; VELNO_VERBOSE=1 names the file on stderr.

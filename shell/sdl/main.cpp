@@ -1,12 +1,12 @@
-// velno on Linux: the process entry, the game window and its message loop,
-// and the host operations that the game core calls.
+// velno on Linux: the process entry, the game window and its event loop on
+// SDL. The game itself (its input source, start-up order, stepping, recording
+// and what its end saves) is the shared runner's; this file gives it SDL's
+// window, clock, keys, sticks and sound.
 //
-// Start-up runs in the order the game relies on: the high-score path, the
-// intro and course dialogs, the window with its first paint (banner only),
-// the course caption, the new-game settings with the random source seeded
-// just before the rungs are laid, the stored high score, the READY phase, the
-// 36 ms timer and the music. Shutdown stops the timer, the music and the
-// effects and then saves the high score, whichever way the window closed.
+// Start-up: the high-score path, the intro and course dialogs, the window
+// with its first paint (banner only), the course caption, the rest of the new
+// game, the timer and the music. Shutdown saves the game (the high score and
+// the replay) and then stops the sound, whichever way the window closed.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -19,12 +19,10 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "core/host.h"
 #include "render/canvas.h"
 #include "render/catalogue.h"
-#include "shell/common/input_fold.h"
 #include "shell/common/replay.h"
-#include "shell/common/session.h"
+#include "shell/common/runner.h"
 #include "shell/sdl/app_identity.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
@@ -45,11 +43,9 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* frameTexture = nullptr;
 SoftwareCanvas* canvas = nullptr;
 bool windowClosed = false;
-// The player (or the desktop, or a signal) ended the game, not the game itself.
-bool endedFromOutside = false;
 // The game: its input source (the player, the built-in player or a replay),
-// its start-up steps, its recording and its high-score rule.
-GameSession session;
+// its start-up steps, its recording and what its end saves.
+velno::GameRunner& runner = velno::gameRunner();
 velno::Joysticks joysticks;
 bool reportTiming = false;
 // The times of the processed ticks, for the timing report.
@@ -205,25 +201,13 @@ bool createGameWindow(int scale) {
     return true;
 }
 
-// True for the keys the game reads; in the demo every other key ends it.
-bool isControlKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LEFT: case SDLK_RIGHT: case SDLK_SPACE: case SDLK_x: case SDLK_z:
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-        case SDLK_LALT: case SDLK_RALT:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(gameWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     present();
 }
 
-// The game's clock, from which currentTimeMs() takes its millisecond count:
+// The game's clock, whose millisecond count each step gives the game:
 // nanoseconds since start-up on the monotonic clock.
 uint64_t clockStartNs = 0;
 
@@ -236,13 +220,16 @@ uint64_t monotonicNs() {
 uint64_t clockNs() { return monotonicNs() - clockStartNs; }
 
 constexpr uint64_t NS_PER_MS = 1000000;
+
+// The game's wrapping millisecond clock.
+uint32_t clockMs() { return static_cast<uint32_t>(clockNs() / NS_PER_MS); }
 // How long before a timer message is due the loop stops waiting for events
 // and sleeps to the due moment itself: waking from an event wait is often a
 // millisecond or more late, a plain sleep to a set moment is not.
 constexpr uint64_t WAKE_EARLY_NS = 3 * NS_PER_MS;
 
 // The moment (on the game's clock) the millisecond count reaches `ms`, where
-// `ms` is a recent or coming value of currentTimeMs().
+// `ms` is a recent or coming value of clockMs().
 uint64_t momentOfMs(uint32_t ms) {
     const uint64_t now = clockNs();
     const auto ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(now / NS_PER_MS));
@@ -268,35 +255,42 @@ bool waitForEvent(SDL_Event& e, uint64_t dueNs) {
     return false;
 }
 
-// The game timer. Each timer message comes at the very moment the game's
-// millisecond clock reaches 36 ms after the last tick the game processed,
-// which is the soonest its time gate takes one, so no tick is lost to the
-// jitter of waking up; while a message is ignored (the window is not in
-// front) the next comes 36 ms later, as from a periodic timer.
+// What the player holds now: the game's keys and the two sticks.
+velno::HeldInput heldInput() {
+    velno::HeldInput held;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    held.keys = velno::heldKeysFrom(state, count);
+    held.sticks[0] = joysticks.read(0);
+    held.sticks[1] = joysticks.read(1);
+    return held;
+}
+
+bool windowInFront() {
+    return !windowClosed && gameWindow != nullptr &&
+           (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+// The game timer. Each timer message comes at the very moment the runner
+// says the next is due: 36 ms after the last tick the game processed, the
+// soonest its time gate takes one, so no tick is lost to the jitter of
+// waking up; while the window is not in front, every 36 ms.
 void timerMessage(uint64_t& dueNs) {
-    const uint32_t before = gameState.lastTickTime;
-    tickGame(GAME_TIMER_ID);
-    if (session.replayFinished()) {
-        // The recording ends here: with the game over or the window closed.
-        closeMainWindow();
-    }
-    if (gameState.lastTickTime != before) {
-        if (reportTiming) tickTimes.push_back(gameState.lastTickTime);
-        dueNs = momentOfMs(gameState.lastTickTime + TICK_PERIOD_MS);
-    } else {
-        dueNs = momentOfMs(currentTimeMs() + TICK_PERIOD_MS);
-    }
+    velno::StepInput input;
+    input.nowMs = clockMs();
+    input.foreground = windowInFront();
+    if (runner.isPlayersGame()) input.held = heldInput();
+    const velno::StepResult step = runner.step(input);
+    if (step.ticked && reportTiming) tickTimes.push_back(gameState.lastTickTime);
+    dueNs = momentOfMs(step.nextDueMs);
     paintIfDamaged();
 }
 
 // Ends the game as its close box does.
-void endFromOutside() {
-    endedFromOutside = true;
-    closeMainWindow();
-}
+void endFromOutside() { runner.endFromOutside(); }
 
 void runMessageLoop() {
-    uint64_t dueNs = momentOfMs(currentTimeMs() + TICK_PERIOD_MS);
+    uint64_t dueNs = momentOfMs(clockMs() + TICK_PERIOD_MS);
     SDL_Event e;
     while (!windowClosed) {
         if (velno::quitSignalReceived()) {
@@ -326,9 +320,10 @@ void runMessageLoop() {
                     if (!e.key.repeat) toggleFullscreen();
                 } else if (alt && key == SDLK_F4) {
                     endFromOutside();
-                } else if (session.source() == InputSource::Bot && !isControlKey(key)) {
+                } else if (runner.source() == velno::InputSource::Bot &&
+                           !velno::isGameKeyOrAlt(key)) {
                     endFromOutside();
-                } else if (session.source() == InputSource::Replay && key == SDLK_ESCAPE) {
+                } else if (runner.source() == velno::InputSource::Replay && key == SDLK_ESCAPE) {
                     endFromOutside();
                 }
                 break;
@@ -365,72 +360,61 @@ void reportTickPeriods() {
 // Where the high scores (and beside them the replays) are kept.
 std::string iniPath;
 bool gameSaved = false;
+// What the end of the game asked for.
+velno::GameEnd gameEnd;
 
-// Keeps the game just played as the latest of its course, and as the best
-// when it set the high score, in the replays folder beside the high scores.
-void keepReplays() {
-    const Replay played = session.recording();
-    const std::size_t slash = iniPath.rfind('/');
-    const std::string folder =
-        (slash == std::string::npos ? std::string(".") : iniPath.substr(0, slash)) + "/replays";
-    std::string error;
-    if (!keepGameReplays(folder, played, error)) {
-        std::fprintf(stderr, "velno: the replay of this game was not kept: %s\n", error.c_str());
+// Saves the game as its end asks: the player's high score and the replay of
+// the player's game beside it, once. Runs between two ticks: after the loop,
+// or when the X server went away.
+void saveGame() {
+    if (gameSaved) return;
+    gameSaved = true;
+    gameEnd = runner.finish();
+    const velno::GameEnd& end = gameEnd;
+    if (end.savesHiScore) velno::saveHiScore(iniPath, end.hiScoreKey, end.hiScore);
+    if (end.keepsReplay) {
+        const std::size_t slash = iniPath.rfind('/');
+        const std::string folder =
+            (slash == std::string::npos ? std::string(".") : iniPath.substr(0, slash)) +
+            "/replays";
+        std::string error;
+        if (!keepGameReplays(folder, end.recording, error)) {
+            std::fprintf(stderr, "velno: the replay of this game was not kept: %s\n",
+                         error.c_str());
+        }
     }
 }
 
-// Saves the high score and the replay of the player's game, once. Runs
-// between two ticks: after the loop, or when the X server went away.
-void saveGame() {
-    if (gameSaved || !session.keepsResult()) return;
-    gameSaved = true;
-    velno::saveHiScore(iniPath, COURSES[session.course()].hiScoreKey, session.settleHiScore());
-    keepReplays();
-}
-
-}  // namespace
-
-// ---- Host operations of the game core ------------------------------------
-
-void invalidateArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!windowClosed && canvas != nullptr) canvas->invalidate(left, top, right, bottom);
-}
-
-void invalidateAll() {
-    if (!windowClosed && canvas != nullptr) canvas->invalidateAll();
-}
-
-void closeMainWindow() {
+// The game's end closes the window: hidden now, destroyed by SDL_Quit. SDL
+// 2.26 may still send its wake-up message to the window after it is
+// destroyed (an event posted after a wait), and X answers that with an error
+// that ends the process with status 1, before the high score is saved.
+void closeGameWindow() {
     if (windowClosed) return;
     windowClosed = true;
     if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    // Hidden now, destroyed by SDL_Quit: SDL 2.26 may still send its
-    // wake-up message to the window after it is destroyed (an event posted
-    // after a wait), and X answers that with an error that ends the process
-    // with status 1, before the high score is saved.
     if (gameWindow != nullptr) SDL_HideWindow(gameWindow);
     frameTexture = nullptr;
     renderer = nullptr;
     gameWindow = nullptr;
 }
 
-bool isMainWindowForeground() {
-    return !windowClosed && gameWindow != nullptr &&
-           (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+// The window the runner shows the game in: the canvas takes the
+// invalidations, and the game's end closes it.
+class SdlScreen final : public velno::GameScreen {
+public:
+    void invalidate(const Rect& r) override {
+        if (canvas != nullptr) canvas->invalidate(r.left, r.top, r.right, r.bottom);
+    }
+    void invalidateAll() override {
+        if (canvas != nullptr) canvas->invalidateAll();
+    }
+    void close() override { closeGameWindow(); }
+};
+SdlScreen screen;
 
-uint32_t currentTimeMs() {
-    return static_cast<uint32_t>(clockNs() / NS_PER_MS);
-}
-
-InputState sampleInput() {
-    if (session.source() != InputSource::Player) return session.input(InputState{});
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    const velno::HeldKeys keys = velno::heldKeysFrom(state, count);
-    return session.input(velno::foldInput(keys, joysticks.read(0), joysticks.read(1)));
-}
+}  // namespace
 
 // ---- Entry ---------------------------------------------------------------
 
@@ -447,9 +431,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velno: %s\n", error.c_str());
             return 2;
         }
-        session.planReplay(std::move(replay));
+        runner.plan(velno::GamePlan::playback(std::move(replay)));
     } else if (options.demo) {
-        session.plan(InputSource::Bot, options.course);
+        runner.plan(velno::GamePlan::bot(options.course));
     }
     const char* timing = std::getenv("VELNO_TIMING");
     reportTiming = timing != nullptr && timing[0] == '1';
@@ -492,9 +476,9 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 0;
         }
-        session.plan(InputSource::Player, course);
+        runner.plan(velno::GamePlan::player(course));
     }
-    const int course = session.course();
+    const int course = runner.course();
 
     const uint64_t sdlReadyMs = wallClockMs();
     // Pictures and fonts of the frame.
@@ -509,7 +493,7 @@ int main(int argc, char** argv) {
     }
 
     const uint64_t canvasReadyMs = wallClockMs();
-    session.beginBeforeWindow();
+    runner.beginBeforeWindow();
     if (!createGameWindow(scale)) {
         std::fprintf(stderr, "velno: cannot create the game window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -518,6 +502,7 @@ int main(int argc, char** argv) {
     // The first paint: the game is not set up yet, so only the banner shows.
     frameCanvas.invalidateAll();
     paintIfDamaged();
+    runner.windowOpened(&screen);
     if (reportTiming) {
         const uint64_t now = wallClockMs();
         std::fprintf(stderr,
@@ -532,11 +517,12 @@ int main(int argc, char** argv) {
     SDL_SetWindowTitle(gameWindow, velno::sjisToUtf8(COURSES[course].caption).c_str());
     // The random source is seeded from the clock (a replay's own seed wins),
     // and the stored high score is read for the player's games only.
-    const uint32_t storedHiScore = session.source() == InputSource::Player
+    const uint32_t storedHiScore = runner.isPlayersGame()
                                        ? velno::loadHiScore(iniPath, COURSES[course].hiScoreKey)
                                        : 0;
-    session.beginAfterWindow(SDL_GetTicks(), storedHiScore);
-    if (session.keepsResult()) velno::setDisplayLostAction(saveGame);
+    runner.setEffects(&velno::mixerEffects());
+    runner.beginAfterWindow(SDL_GetTicks(), storedHiScore);
+    if (runner.isPlayersGame()) velno::setDisplayLostAction(saveGame);
 
     joysticks.reopen();
     velno::openAudio();
@@ -549,16 +535,10 @@ int main(int argc, char** argv) {
     // audio does can lose it.
     saveGame();
     velno::setDisplayLostAction(nullptr);
-    int status = 0;
-    // A playback that ended by itself (the game over, or the recording ran
-    // out) must end as recorded; one the player stopped is not compared.
-    if (session.source() == InputSource::Replay && !endedFromOutside) {
-        const std::string difference = session.playbackDifference();
-        if (!difference.empty()) {
-            std::fprintf(stderr, "velno: %s: the playback differs from the recording: %s\n",
-                         options.replay.c_str(), difference.c_str());
-            status = 1;
-        }
+    const int status = gameEnd.exitStatus;
+    if (!gameEnd.playbackDifference.empty()) {
+        std::fprintf(stderr, "velno: %s: the playback differs from the recording: %s\n",
+                     options.replay.c_str(), gameEnd.playbackDifference.c_str());
     }
     velno::shutDownAudio(status);
     joysticks.close();

@@ -18,18 +18,42 @@ SDL_Scancode letterKey(SDL_Keycode letter, SDL_Scancode usual) {
 
 }  // namespace
 
-HeldKeys heldKeysFrom(const uint8_t* state, int count) {
-    HeldKeys keys;
-    keys.left = held(state, count, SDL_SCANCODE_LEFT);
-    keys.right = held(state, count, SDL_SCANCODE_RIGHT);
-    keys.space = held(state, count, SDL_SCANCODE_SPACE);
-    keys.x = held(state, count, letterKey(SDLK_x, SDL_SCANCODE_X));
-    keys.z = held(state, count, letterKey(SDLK_z, SDL_SCANCODE_Z));
-    keys.leftShift = held(state, count, SDL_SCANCODE_LSHIFT);
-    keys.rightShift = held(state, count, SDL_SCANCODE_RSHIFT);
-    keys.leftCtrl = held(state, count, SDL_SCANCODE_LCTRL);
-    keys.rightCtrl = held(state, count, SDL_SCANCODE_RCTRL);
+// Where each game key is on SDL's keyboard, and the key it types. X and Z
+// follow the layout: the keys that type those letters.
+struct KeyPlace {
+    GameKey key;
+    SDL_Scancode usual;
+    SDL_Keycode keycode;
+    bool followsLayout;
+};
+constexpr KeyPlace KEY_PLACES[GAME_KEY_COUNT] = {
+    {GameKey::Left, SDL_SCANCODE_LEFT, SDLK_LEFT, false},
+    {GameKey::Right, SDL_SCANCODE_RIGHT, SDLK_RIGHT, false},
+    {GameKey::Space, SDL_SCANCODE_SPACE, SDLK_SPACE, false},
+    {GameKey::X, SDL_SCANCODE_X, SDLK_x, true},
+    {GameKey::Z, SDL_SCANCODE_Z, SDLK_z, true},
+    {GameKey::LeftShift, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false},
+    {GameKey::RightShift, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, false},
+    {GameKey::LeftCtrl, SDL_SCANCODE_LCTRL, SDLK_LCTRL, false},
+    {GameKey::RightCtrl, SDL_SCANCODE_RCTRL, SDLK_RCTRL, false},
+};
+
+GameKeys heldKeysFrom(const uint8_t* state, int count) {
+    GameKeys keys;
+    for (const KeyPlace& place : KEY_PLACES) {
+        const SDL_Scancode code =
+            place.followsLayout ? letterKey(place.keycode, place.usual) : place.usual;
+        keys.set(place.key, held(state, count, code));
+    }
     return keys;
+}
+
+bool isGameKeyOrAlt(int32_t keycode) {
+    if (keycode == SDLK_LALT || keycode == SDLK_RALT) return true;
+    for (const KeyPlace& place : KEY_PLACES) {
+        if (place.keycode == keycode) return true;
+    }
+    return false;
 }
 
 Joysticks::~Joysticks() { close(); }

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "shell/common/input_fold.h"
+#include "shell/common/game_keys.h"
 
 typedef struct _SDL_Joystick SDL_Joystick;
 typedef struct _SDL_GameController SDL_GameController;
@@ -23,7 +23,11 @@ namespace velno {
 
 // The game's keys in SDL's keyboard state (SDL_GetKeyboardState). X and Z
 // are the keys that type those letters in the current layout.
-HeldKeys heldKeysFrom(const uint8_t* state, int count);
+GameKeys heldKeysFrom(const uint8_t* state, int count);
+
+// True for an SDL key that is one of the game's keys, or Alt (which goes
+// with Enter and F4): the keys that do not end the built-in player's game.
+bool isGameKeyOrAlt(int32_t keycode);
 
 class Joysticks {
 public:

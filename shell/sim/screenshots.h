@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/canvas.h"
-#include "shell/sim/sim_host.h"
+#include "shell/sim/simulation.h"
 
 struct ScreenshotRequest {
     long long tick = 0;  // 0: the frame right after the new game

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/common/atomic_file.h"
 #include "shell/common/replay.h"
+#include "shell/common/runner.h"
 #if VELNO_SIM_SCREENSHOTS
 #include "shell/sim/screenshots.h"
 #endif
@@ -143,11 +145,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velno-sim: %s\n", error.c_str());
             return 2;
         }
-        options.course = replay.course;
-        options.seed = replay.seed;
-        options.hiScore = replay.hiScore;
-        options.script = replay.runs;
-        options.maxTicks = static_cast<long long>(replay.ticks);
+        options.replay = std::move(replay);
         haveCourse = haveSeed = true;
     }
     if (!haveCourse || !haveSeed) {
@@ -172,7 +170,6 @@ int main(int argc, char** argv) {
 
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    std::vector<InputRun> recorded;
     SimObserver* simObserver = nullptr;
 #if VELNO_SIM_SCREENSHOTS
     // Screenshots paint on a software canvas after every tick, as the window would.
@@ -188,6 +185,7 @@ int main(int argc, char** argv) {
         simObserver = observer.get();
     }
 #endif
+    std::vector<InputRun> recorded;
     const SimResult result = runSimulation(options, dump ? stdout : nullptr, simObserver,
                                            recordPath.empty() ? nullptr : &recorded);
     printEndLine(stdout, result);
@@ -207,26 +205,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velno-sim: rule broken at %s\n", result.message.c_str());
         return 1;
     }
-    if (!replayPath.empty()) {
-        const std::string difference = compareWithFooter(
-            replay, static_cast<uint64_t>(result.ticks), result.score, result.lives);
-        if (!difference.empty()) {
-            std::fprintf(stderr, "velno-sim: %s: the playback differs from the recording: %s\n",
-                         replayPath.c_str(), difference.c_str());
-            return 1;
-        }
+    velno::GameRunner& runner = velno::gameRunner();
+    const velno::GameEnd end = runner.finish();
+    if (!end.playbackDifference.empty()) {
+        std::fprintf(stderr, "velno-sim: %s: the playback differs from the recording: %s\n",
+                     replayPath.c_str(), end.playbackDifference.c_str());
+        return end.exitStatus;
     }
     if (!recordPath.empty()) {
-        Replay out;
-        out.course = options.course;
-        out.seed = options.seed;
-        out.hiScore = options.hiScore;
-        out.runs = std::move(recorded);
-        out.ticks = static_cast<uint64_t>(result.ticks);
-        out.score = result.score;
-        out.lives = result.lives;
         std::string error;
-        if (!writeReplayFile(recordPath, out, error)) {
+        if (!writeReplayFile(recordPath, runner.recording(), error)) {
             std::fprintf(stderr, "velno-sim: %s\n", error.c_str());
             return 1;
         }

@@ -6,6 +6,7 @@
 
 #include "shell/common/bot.h"
 #include "shell/common/invariants.h"
+#include "shell/common/runner.h"
 
 namespace {
 
@@ -106,28 +107,6 @@ std::string parseRun(const std::string& line, InputRun& run) {
     return "";
 }
 
-// Hands out the scripted input tick by tick, without allocating.
-class ScriptCursor {
-public:
-    explicit ScriptCursor(const std::vector<InputRun>& runs) : runs_(runs) {}
-    InputState next() {
-        while (index_ < runs_.size() && used_ >= runs_[index_].count) {
-            ++index_;
-            used_ = 0;
-        }
-        if (index_ == runs_.size()) {
-            return InputState{};
-        }
-        ++used_;
-        return runs_[index_].input;
-    }
-
-private:
-    const std::vector<InputRun>& runs_;
-    std::size_t index_ = 0;
-    long long used_ = 0;
-};
-
 }  // namespace
 
 bool parseInputScript(const std::string& text, const std::string& name,
@@ -195,22 +174,95 @@ void dumpState(std::FILE* out, const GameState& s) {
     }
 }
 
+namespace {
+
+// Prints every host call the core makes.
+class DumpTrace final : public velno::HostTrace {
+public:
+    explicit DumpTrace(std::FILE* out) : out_(out) {}
+    void invalidate(const Rect& r) override {
+        std::fprintf(out_, "inval %d %d %d %d\n", r.left, r.top, r.right, r.bottom);
+    }
+    void invalidateAll() override { std::fputs("invalall\n", out_); }
+    void effect(int number, bool noStop) override {
+        std::fprintf(out_, "effect %d %d\n", number, noStop ? 1 : 0);
+    }
+    void close() override {
+        std::fputs("close\n", out_);
+        closedByGame = true;
+    }
+    bool closedByGame = false;
+
+private:
+    std::FILE* out_;
+};
+
+// Notes the game closing its window, for a game that is not dumped.
+class CloseTrace final : public velno::HostTrace {
+public:
+    void invalidate(const Rect&) override {}
+    void invalidateAll() override {}
+    void effect(int, bool) override {}
+    void close() override { closedByGame = true; }
+    bool closedByGame = false;
+};
+
+// The window of a headless game: what it is shown goes to the observer.
+class ObservedScreen final : public velno::GameScreen {
+public:
+    explicit ObservedScreen(SimObserver* observer) : observer_(observer) {}
+    void invalidate(const Rect& r) override {
+        if (observer_ != nullptr) observer_->invalidate(r.left, r.top, r.right, r.bottom);
+    }
+    void invalidateAll() override {
+        if (observer_ != nullptr) observer_->invalidateAll();
+    }
+    void close() override {}
+
+private:
+    SimObserver* observer_;
+};
+
+velno::GamePlan planOf(const SimOptions& options, bool record) {
+    velno::GamePlan plan;
+    if (options.replay) {
+        plan = velno::GamePlan::playback(*options.replay);
+    } else if (options.bot) {
+        plan = velno::GamePlan::bot(options.course);
+    } else {
+        plan = velno::GamePlan::scripted(options.course, options.script);
+    }
+    plan.seed = options.seed;
+    plan.hiScore = options.hiScore;
+    plan.record = record;
+    return plan;
+}
+
+}  // namespace
+
 SimResult runSimulation(const SimOptions& options, std::FILE* dump, SimObserver* observer,
                         std::vector<InputRun>* recorded) {
-    gameState = GameState{};
-    simHost = SimHost{};
-    simHost.observer = observer;
+    velno::GameRunner& runner = velno::gameRunner();
+    runner.plan(planOf(options, recorded != nullptr));
+    const velno::GamePlan& plan = runner.planned();
     if (dump != nullptr) {
-        std::fprintf(dump, "new course %d seed %u hi %u\n", options.course, options.seed,
-                     options.hiScore);
+        const uint32_t seed = options.replay ? options.replay->seed : options.seed;
+        const uint32_t hi = options.replay ? options.replay->hiScore : options.hiScore;
+        std::fprintf(dump, "new course %d seed %u hi %u\n", runner.course(), seed, hi);
     }
+    DumpTrace dumpTrace(dump);
+    CloseTrace closeTrace;
+    ObservedScreen screen(observer);
+    runner.setTrace(nullptr);
+    runner.setEffects(nullptr);
     // The new game's own whole-window invalidation comes before tick 1 and
     // is not part of any tick's listing.
-    newGame(options.course, options.seed, options.hiScore);
+    runner.beginBeforeWindow();
+    runner.windowOpened(&screen);
+    runner.beginAfterWindow(plan.seed.value_or(0), plan.hiScore);
     if (observer != nullptr) {
         observer->afterTick(0);  // the frame the new game shows before its first tick
     }
-    simHost.dump = dump;
     if (dump != nullptr) {
         for (int i = 0; i < MAX_RUNGS; ++i) {
             if (gameState.rungs[i].lane != 0) {
@@ -218,22 +270,21 @@ SimResult runSimulation(const SimOptions& options, std::FILE* dump, SimObserver*
                              gameState.rungs[i].y);
             }
         }
+        runner.setTrace(&dumpTrace);
+    } else {
+        runner.setTrace(&closeTrace);
     }
     const InvariantBaseline baseline = captureBaseline(gameState);
-    ScriptCursor script(options.script);
     SimResult result;
     long long tick = 0;
-    while (!simHost.closed && (options.maxTicks < 0 || tick < options.maxTicks)) {
+    while (runner.windowOpen() && (options.maxTicks < 0 || tick < options.maxTicks)) {
         ++tick;
-        simHost.timeMs = static_cast<uint32_t>(36ull * static_cast<unsigned long long>(tick));
-        simHost.input = options.bot ? botInput(gameState) : script.next();
-        if (recorded != nullptr) {
-            appendInput(*recorded, simHost.input);
-        }
         if (dump != nullptr) {
             std::fprintf(dump, "tick %lld\n", tick);
         }
-        tickGame(GAME_TIMER_ID);
+        velno::StepInput input;
+        input.nowMs = static_cast<uint32_t>(36ull * static_cast<unsigned long long>(tick));
+        runner.step(input);
         if (observer != nullptr) {
             observer->afterTick(tick);
         }
@@ -249,12 +300,16 @@ SimResult runSimulation(const SimOptions& options, std::FILE* dump, SimObserver*
             }
         }
     }
-    simHost.dump = nullptr;
+    runner.setTrace(nullptr);
+    runner.detachScreen();
+    if (recorded != nullptr) {
+        *recorded = runner.recording().runs;
+    }
     result.ticks = tick;
     result.score = gameState.score;
     result.lives = gameState.lives;
     result.phase = gameState.phase;
-    result.closed = simHost.closed;
+    result.closed = dumpTrace.closedByGame || closeTrace.closedByGame;
     return result;
 }
 

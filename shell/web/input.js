@@ -1,34 +1,31 @@
 // The game's input in the page: the held keys, and the first two gamepads
 // read through the Gamepad API on the joystick scale the game's thresholds
-// use (0..65535, centre 32767). velno.wasm folds them into a tick's input
-// with the same code as the Linux game.
-
-// Bit of each key in velno_set_keys.
-export const KEY_BITS = {
-  ArrowLeft: 1, ArrowRight: 2, Space: 4, KeyX: 8, KeyZ: 16,
-  ShiftLeft: 32, ShiftRight: 64, ControlLeft: 128, ControlRight: 256,
-};
+// use (0..65535, centre 32767). velno.wasm names the game's keys and folds
+// them into a tick's input with the same code as the Linux game.
 
 const DPAD_LEFT = 14;
 const DPAD_RIGHT = 15;
 export const STICK_CENTRE = 32767;
 
 export class Keyboard {
-  constructor() {
+  // `keyNames`: the game's keys in the order of their bits, by the names key
+  // events give them (the module's velno_key_name).
+  constructor(keyNames) {
+    this.bitOf = new Map(keyNames.map((name, i) => [name, 1 << i]));
     this.bits = 0;
   }
 
   // Returns true when the key is one of the game's (its default action is
   // then for the caller to suppress).
   down(code) {
-    const bit = KEY_BITS[code];
+    const bit = this.bitOf.get(code);
     if (!bit) return false;
     this.bits |= bit;
     return true;
   }
 
   up(code) {
-    const bit = KEY_BITS[code];
+    const bit = this.bitOf.get(code);
     if (!bit) return false;
     this.bits &= ~bit;
     return true;

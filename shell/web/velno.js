@@ -14,7 +14,6 @@ import { Keyboard, readPads } from './input.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
-const TICK_MS = 36;
 const INI_KEY = 'velno/VELNO.INI';
 const PHASE_GAMEOVER = 5;
 
@@ -29,7 +28,7 @@ const fullScreenButton = document.getElementById('full-screen');
 
 const params = new URLSearchParams(location.search);
 const sound = new Sound('.');
-const keyboard = new Keyboard();
+let keyboard = null;        // the game's keys held, once the module names them
 let velno = null;
 let frame = null;          // ImageData over the module's frame
 let frameBuffer = null;    // the memory buffer `frame` views
@@ -103,9 +102,9 @@ function toggleFullScreen() {
 
 // ---- The game timer ------------------------------------------------------------
 
-// One timer message. The next is due 36 ms after the tick the game processed
-// (the soonest its gate takes one), so no time is lost to the timer's
-// lateness; while the game ignores messages it comes every 36 ms.
+// One timer message. The game says when the next is due: 36 ms after the
+// tick it processed (the soonest its gate takes one), so no time is lost to
+// the timer's lateness; while it ignores messages, every 36 ms.
 function timerMessage() {
   timer = 0;
   const now = clockMs();
@@ -113,19 +112,18 @@ function timerMessage() {
     schedule();
     return;
   }
-  const before = velno.x.velno_ticks();
   velno.x.velno_set_foreground(foreground() ? 1 : 0);
   velno.x.velno_set_keys(keyboard.bits);
   const pads = readPads();
   velno.x.velno_set_stick(0, pads[0].x, pads[0].buttons);
   velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
-  velno.x.velno_timer(now);
+  const due = velno.x.velno_timer(now) >>> 0;
   paint();
   if (!velno.x.velno_window_open()) {
     gameOver();
     return;
   }
-  nextTick = (velno.x.velno_ticks() !== before ? now : clockMs()) + TICK_MS;
+  nextTick = due;
   schedule();
 }
 
@@ -150,14 +148,13 @@ function startGame() {
   const course = velno.x.velno_course();
   const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
   const seed = (Math.floor(Date.now() + performance.now())) >>> 0;
-  velno.x.velno_start(seed, stored);
+  nextTick = velno.x.velno_start(seed, stored, clockMs()) >>> 0;
   present(true);
   document.title = velno.caption();
   setState('playing');
   say(mode === 'demo' ? 'The built-in player is playing.' :
     mode === 'replay' ? 'Playing a replay back.' : '');
   sound.startMusic();
-  nextTick = clockMs() + TICK_MS;
   schedule();
 }
 
@@ -275,6 +272,7 @@ function onKey(e, down) {
     if (!e.repeat) toggleFullScreen();
     return;
   }
+  if (!keyboard) return;
   const ours = down ? keyboard.down(e.code) : keyboard.up(e.code);
   if (ours && document.body.dataset.state === 'playing') e.preventDefault();
 }
@@ -290,7 +288,7 @@ function backInFront() {
 
 function loseFocus() {
   focused = false;
-  keyboard.releaseAll();
+  keyboard?.releaseAll();
 }
 
 function wire() {
@@ -305,7 +303,7 @@ function wire() {
     backInFront();
   });
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState !== 'visible') keyboard.releaseAll();
+    if (document.visibilityState !== 'visible') keyboard?.releaseAll();
     else backInFront();
   });
   // Closing the page closes the game's window: its high score is saved.
@@ -351,6 +349,7 @@ async function main() {
     return;
   }
   velno.x.velno_init();
+  keyboard = new Keyboard(velno.keyNames());
   // For tests and the curious: the module and a few figures of the game.
   window.velno = {
     module: velno,

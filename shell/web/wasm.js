@@ -126,6 +126,13 @@ export class Velno {
     return failed ? new TextDecoder().decode(this.bytesAt(this.x.velno_message())) : null;
   }
 
+  // The game's keys in the order of their bits in velno_set_keys.
+  keyNames() {
+    const names = [];
+    for (let i = 0; i < this.x.velno_key_count(); i++) names.push(this.textAt(this.x.velno_key_name(i)));
+    return names;
+  }
+
   recording() { return this.bytesAt(this.x.velno_recording()); }
   playbackDifference() { return new TextDecoder().decode(this.bytesAt(this.x.velno_playback_difference())); }
   caption() { return this.textAt(this.x.velno_caption()); }

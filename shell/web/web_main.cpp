@@ -1,9 +1,10 @@
 // velno in a browser: the WebAssembly side of the page. A reactor module
-// whose exports the JavaScript host (velno.js) calls: the game timer, the
-// held keys and sticks, painting into a frame the page copies to its canvas,
-// the dialogs' behaviour, the high-score INI text and replays. It implements
-// the host operations of the game core; sounds go back to the page through
-// three imported functions.
+// whose exports the JavaScript host (velno.js) calls: the game timer (which
+// says when the next message is due), the game's keys by the page's key
+// names and the sticks, painting into a frame the page copies to its canvas,
+// the dialogs' behaviour, the high-score INI text and replays. The game is
+// the shared runner's; sounds go back to the page through three imported
+// functions.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,15 +14,14 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/host.h"
 #include "render/baked_glyphs.h"
 #include "render/frame_canvas.h"
 #include "shell/common/dialog_logic.h"
 #include "shell/common/effect_channel.h"
 #include "shell/common/ini.h"
-#include "shell/common/input_fold.h"
+#include "shell/common/game_keys.h"
 #include "shell/common/replay.h"
-#include "shell/common/session.h"
+#include "shell/common/runner.h"
 
 #define VELNO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 #define VELNO_IMPORT(name) __attribute__((import_module("velno"), import_name(#name)))
@@ -41,12 +41,9 @@ std::vector<uint32_t> rgba(static_cast<std::size_t>(CLIENT_WIDTH) * CLIENT_HEIGH
 // The bounding box of what the last paint changed (left, top, right, bottom).
 int32_t painted[4] = {0, 0, 0, 0};
 
-GameSession session;
-bool windowOpen = false;
+velno::GameRunner& runner = velno::gameRunner();
 bool foreground = false;
-uint32_t clockMs = 0;
-velno::HeldKeys keys;
-velno::JoystickReading sticks[2];
+velno::HeldInput held;
 
 // Bytes handed to the page: the last string or file asked for.
 std::string out;
@@ -62,6 +59,23 @@ public:
 };
 PageEffects effects;
 
+class PageSounds final : public velno::GameEffects {
+public:
+    void play(int number, bool noStop) override {
+        velno::playOnEffectChannel(effects, number, noStop);
+    }
+};
+PageSounds sounds;
+
+// The canvas element's window: the module's frame canvas.
+class PageScreen final : public velno::GameScreen {
+public:
+    void invalidate(const Rect& r) override { canvas->invalidate(r.left, r.top, r.right, r.bottom); }
+    void invalidateAll() override { canvas->invalidateAll(); }
+    void close() override {}
+};
+PageScreen screen;
+
 const char* give(std::string text) {
     out = std::move(text);
     return out.data();
@@ -73,30 +87,6 @@ uint32_t toRgba(uint32_t xrgb) {
 }
 
 }  // namespace
-
-// ---- Host operations of the game core ------------------------------------
-
-void invalidateArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (windowOpen) canvas->invalidate(left, top, right, bottom);
-}
-
-void invalidateAll() {
-    if (windowOpen) canvas->invalidateAll();
-}
-
-void playEffect(int number, bool noStop) {
-    velno::playOnEffectChannel(effects, number, noStop);
-}
-
-void closeMainWindow() { windowOpen = false; }
-
-bool isMainWindowForeground() { return windowOpen && foreground; }
-
-uint32_t currentTimeMs() { return clockMs; }
-
-InputState sampleInput() {
-    return session.input(velno::foldInput(keys, sticks[0], sticks[1]));
-}
 
 // ---- Frame ---------------------------------------------------------------
 
@@ -161,7 +151,7 @@ VELNO_EXPORT(velno_out_length) int32_t velnoOutLength() { return static_cast<int
 
 // Plans a game: source 0 the player, 1 the built-in player.
 VELNO_EXPORT(velno_plan) void velnoPlan(int32_t source, int32_t course) {
-    session.plan(source == 1 ? InputSource::Bot : InputSource::Player, course);
+    runner.plan(source == 1 ? velno::GamePlan::bot(course) : velno::GamePlan::player(course));
 }
 
 // Plans the playback of a replay file. Returns 0, or 1 with the reason in
@@ -173,41 +163,43 @@ VELNO_EXPORT(velno_plan_replay) int32_t velnoPlanReplay(const char* bytes, int32
         message = reason;
         return 1;
     }
-    session.planReplay(std::move(replay));
+    runner.plan(velno::GamePlan::playback(std::move(replay)));
     return 0;
 }
 
 VELNO_EXPORT(velno_message) const char* velnoMessage() { return give(message); }
-VELNO_EXPORT(velno_course) int32_t velnoCourse() { return session.course(); }
+VELNO_EXPORT(velno_course) int32_t velnoCourse() { return runner.course(); }
 // The window title for the course (Shift-JIS).
 VELNO_EXPORT(velno_caption) const char* velnoCaption() {
-    return give(COURSES[session.course()].caption);
+    return give(COURSES[runner.course()].caption);
 }
 VELNO_EXPORT(velno_hiscore_key) const char* velnoHiScoreKey() {
-    return give(COURSES[session.course()].hiScoreKey);
+    return give(COURSES[runner.course()].hiScoreKey);
 }
 
 // The new game up to the window, then the window's first paint (the banner
 // only, the game not being set up yet), then the rest of the new game.
-VELNO_EXPORT(velno_start) void velnoStart(uint32_t clockSeed, uint32_t storedHiScore) {
-    session.beginBeforeWindow();
-    windowOpen = true;
+// Returns when the first timer message is due on the page's clock, given
+// as `nowMs`.
+VELNO_EXPORT(velno_start) uint32_t velnoStart(uint32_t clockSeed, uint32_t storedHiScore,
+                                              uint32_t nowMs) {
+    runner.setEffects(&sounds);
+    runner.beginBeforeWindow();
     canvas->invalidateAll();
     velnoPaint();
-    session.beginAfterWindow(clockSeed, storedHiScore);
+    runner.windowOpened(&screen);
+    runner.beginAfterWindow(clockSeed, storedHiScore);
+    return nowMs + TICK_PERIOD_MS;
 }
 
-// One timer message at `nowMs` on the page's millisecond clock. Returns 1
-// when the game processed a tick.
-VELNO_EXPORT(velno_timer) int32_t velnoTimer(uint32_t nowMs) {
-    if (!windowOpen) return 0;
-    clockMs = nowMs;
-    const uint32_t before = gameState.lastTickTime;
-    const uint64_t ticksBefore = session.ticks();
-    tickGame(GAME_TIMER_ID);
-    // A replay ends its window when it has given its last recorded tick.
-    if (session.replayFinished()) closeMainWindow();
-    return gameState.lastTickTime != before || session.ticks() != ticksBefore ? 1 : 0;
+// One timer message at `nowMs` on the page's millisecond clock. Returns when
+// the next one is due on that clock.
+VELNO_EXPORT(velno_timer) uint32_t velnoTimer(uint32_t nowMs) {
+    velno::StepInput input;
+    input.nowMs = nowMs;
+    input.foreground = foreground;
+    input.held = held;
+    return runner.step(input).nextDueMs;
 }
 
 // The whole window to be repainted (the next velno_paint paints it all).
@@ -215,52 +207,50 @@ VELNO_EXPORT(velno_invalidate_all) void velnoInvalidateAll() {
     if (canvas != nullptr) canvas->invalidateAll();
 }
 
-VELNO_EXPORT(velno_window_open) int32_t velnoWindowOpen() { return windowOpen ? 1 : 0; }
-VELNO_EXPORT(velno_close) void velnoClose() { closeMainWindow(); }
+VELNO_EXPORT(velno_window_open) int32_t velnoWindowOpen() { return runner.windowOpen() ? 1 : 0; }
+// The page ends the game (it closes, or another game replaces it).
+VELNO_EXPORT(velno_close) void velnoClose() { runner.endFromOutside(); }
 VELNO_EXPORT(velno_set_foreground) void velnoSetForeground(int32_t on) { foreground = on != 0; }
-VELNO_EXPORT(velno_ticks) double velnoTicks() { return static_cast<double>(session.ticks()); }
+VELNO_EXPORT(velno_ticks) double velnoTicks() { return static_cast<double>(runner.ticks()); }
 VELNO_EXPORT(velno_phase) int32_t velnoPhase() { return gameState.phase; }
 VELNO_EXPORT(velno_score) uint32_t velnoScore() { return gameState.score; }
 VELNO_EXPORT(velno_lives) int32_t velnoLives() { return gameState.lives; }
 VELNO_EXPORT(velno_player_x) int32_t velnoPlayerX() { return gameState.playerX; }
 
-// The held keys: bit 0 Left, 1 Right, 2 Space, 3 X, 4 Z, 5 left Shift,
-// 6 right Shift, 7 left Ctrl, 8 right Ctrl.
-VELNO_EXPORT(velno_set_keys) void velnoSetKeys(uint32_t bits) {
-    keys.left = bits & 1u;
-    keys.right = bits & 2u;
-    keys.space = bits & 4u;
-    keys.x = bits & 8u;
-    keys.z = bits & 16u;
-    keys.leftShift = bits & 32u;
-    keys.rightShift = bits & 64u;
-    keys.leftCtrl = bits & 128u;
-    keys.rightCtrl = bits & 256u;
+// The game's keys, by the names the page's key events give them
+// (KeyboardEvent.code): key `i` is bit `i` of velno_set_keys.
+VELNO_EXPORT(velno_key_count) int32_t velnoKeyCount() { return velno::GAME_KEY_COUNT; }
+VELNO_EXPORT(velno_key_name) const char* velnoKeyName(int32_t i) {
+    return give(velno::gameKeyName(static_cast<velno::GameKey>(i)));
 }
+
+// The game keys held, one bit each (see velno_key_name).
+VELNO_EXPORT(velno_set_keys) void velnoSetKeys(uint32_t bits) { held.keys = velno::GameKeys(bits); }
 
 // Stick 0 or 1 on the 0..65535 scale with its buttons (any bit fires).
 VELNO_EXPORT(velno_set_stick) void velnoSetStick(int32_t index, uint32_t x, uint32_t buttons) {
     if (index < 0 || index > 1) return;
-    sticks[index].x = x;
-    sticks[index].buttons = buttons;
+    held.sticks[index].x = x;
+    held.sticks[index].buttons = buttons;
 }
 
 // The end of a game: the high score to keep for the course (the player's
-// games only; 0 otherwise) and the recording kept for velno_recording().
+// games only; 0 otherwise).
 VELNO_EXPORT(velno_finish) uint32_t velnoFinish() {
-    const uint32_t hi = session.settleHiScore();
-    return session.keepsResult() ? hi : 0;
+    const velno::GameEnd end = runner.finish();
+    return end.savesHiScore ? end.hiScore : 0;
 }
-VELNO_EXPORT(velno_keeps_result) int32_t velnoKeepsResult() { return session.keepsResult() ? 1 : 0; }
+VELNO_EXPORT(velno_keeps_result) int32_t velnoKeepsResult() { return runner.isPlayersGame() ? 1 : 0; }
 
 // The game just played as a replay file.
 VELNO_EXPORT(velno_recording) const char* velnoRecording() {
-    return give(encodeReplay(session.recording()));
+    return give(encodeReplay(runner.recording()));
 }
 
-// After a playback: empty when it ended as recorded, else what differs.
+// After a playback: empty when it ended as recorded (or was stopped), else
+// what differs.
 VELNO_EXPORT(velno_playback_difference) const char* velnoPlaybackDifference() {
-    return give(session.playbackDifference());
+    return give(runner.finish().playbackDifference);
 }
 
 // ---- High scores: the INI text kept by the page ----------------------------

@@ -1,5 +1,6 @@
-// Counts heap allocations while a bot game runs: the game must allocate
-// nothing once it has started.
+// Counts heap allocations while bot games run through the runner: once a
+// game has started, neither the game nor its runner allocates (the runner's
+// recording, which grows with the game, is left off here).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,8 +8,7 @@
 #include <new>
 
 #include "core/game_state.h"
-#include "shell/common/bot.h"
-#include "shell/sim/sim_host.h"
+#include "shell/common/runner.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -42,15 +42,20 @@ namespace {
 TEST(Allocation, HundredThousandTicksOfPlayAllocateNothing) {
     long ticks = 0;
     long during = 0;
+    velno::GameRunner& runner = velno::gameRunner();
     for (uint32_t seed = 1; ticks < 100000; ++seed) {
-        gameState = GameState{};
-        simHost = SimHost{};
-        newGame(static_cast<int32_t>(seed % 4), seed, 0);
+        velno::GamePlan plan = velno::GamePlan::bot(static_cast<int32_t>(seed % 4));
+        plan.seed = seed;
+        plan.record = false;
+        runner.plan(plan);
+        runner.beginBeforeWindow();
+        runner.windowOpened(nullptr);
+        runner.beginAfterWindow(0, 0);
         const long before = allocations.load();
-        for (uint32_t n = 1; !simHost.closed; ++n, ++ticks) {
-            simHost.timeMs = 36 * n;
-            simHost.input = botInput(gameState);
-            tickGame(GAME_TIMER_ID);
+        velno::StepInput input;
+        for (uint32_t n = 1; runner.windowOpen(); ++n, ++ticks) {
+            input.nowMs = 36 * n;
+            runner.step(input);
         }
         during += allocations.load() - before;
     }

@@ -15,33 +15,44 @@
 namespace {
 
 TEST(HeldKeysFromState, EachGameKeyByItsScancode) {
+    using velno::GameKey;
     struct Case {
         SDL_Scancode code;
-        bool velno::HeldKeys::*key;
+        GameKey key;
+        SDL_Keycode keycode;
     } cases[] = {
-        {SDL_SCANCODE_LEFT, &velno::HeldKeys::left},       {SDL_SCANCODE_RIGHT, &velno::HeldKeys::right},
-        {SDL_SCANCODE_SPACE, &velno::HeldKeys::space},     {SDL_SCANCODE_X, &velno::HeldKeys::x},
-        {SDL_SCANCODE_Z, &velno::HeldKeys::z},             {SDL_SCANCODE_LSHIFT, &velno::HeldKeys::leftShift},
-        {SDL_SCANCODE_RSHIFT, &velno::HeldKeys::rightShift}, {SDL_SCANCODE_LCTRL, &velno::HeldKeys::leftCtrl},
-        {SDL_SCANCODE_RCTRL, &velno::HeldKeys::rightCtrl},
+        {SDL_SCANCODE_LEFT, GameKey::Left, SDLK_LEFT},
+        {SDL_SCANCODE_RIGHT, GameKey::Right, SDLK_RIGHT},
+        {SDL_SCANCODE_SPACE, GameKey::Space, SDLK_SPACE},
+        {SDL_SCANCODE_X, GameKey::X, SDLK_x},
+        {SDL_SCANCODE_Z, GameKey::Z, SDLK_z},
+        {SDL_SCANCODE_LSHIFT, GameKey::LeftShift, SDLK_LSHIFT},
+        {SDL_SCANCODE_RSHIFT, GameKey::RightShift, SDLK_RSHIFT},
+        {SDL_SCANCODE_LCTRL, GameKey::LeftCtrl, SDLK_LCTRL},
+        {SDL_SCANCODE_RCTRL, GameKey::RightCtrl, SDLK_RCTRL},
     };
     for (const Case& c : cases) {
         uint8_t state[SDL_NUM_SCANCODES] = {};
         state[c.code] = 1;
-        velno::HeldKeys keys = velno::heldKeysFrom(state, SDL_NUM_SCANCODES);
-        EXPECT_TRUE(keys.*c.key) << SDL_GetScancodeName(c.code);
-        int held = keys.left + keys.right + keys.space + keys.x + keys.z + keys.leftShift +
-                   keys.rightShift + keys.leftCtrl + keys.rightCtrl;
-        EXPECT_EQ(held, 1) << SDL_GetScancodeName(c.code);
+        const velno::GameKeys keys = velno::heldKeysFrom(state, SDL_NUM_SCANCODES);
+        EXPECT_TRUE(keys.held(c.key)) << SDL_GetScancodeName(c.code);
+        EXPECT_EQ(keys, velno::GameKeys(1u << static_cast<unsigned>(c.key)))
+            << SDL_GetScancodeName(c.code);
+        EXPECT_TRUE(velno::isGameKeyOrAlt(c.keycode)) << SDL_GetScancodeName(c.code);
     }
     // Other keys (the Alt keys, Enter, Y) are not the game's.
     uint8_t state[SDL_NUM_SCANCODES] = {};
     state[SDL_SCANCODE_LALT] = state[SDL_SCANCODE_RETURN] = state[SDL_SCANCODE_Y] = 1;
-    velno::HeldKeys none = velno::heldKeysFrom(state, SDL_NUM_SCANCODES);
-    InputState in = velno::foldInput(none, {}, {});
+    const velno::GameKeys none = velno::heldKeysFrom(state, SDL_NUM_SCANCODES);
+    InputState in = velno::foldInput(velno::HeldInput{none, {}});
     EXPECT_FALSE(in.left || in.right || in.fire);
     // A short state array is read only as far as it goes.
-    EXPECT_FALSE(velno::heldKeysFrom(state, 10).right);
+    EXPECT_FALSE(velno::heldKeysFrom(state, 10).held(GameKey::Right));
+    // Alt goes with the game's keys in the built-in player's game; others end it.
+    EXPECT_TRUE(velno::isGameKeyOrAlt(SDLK_LALT) && velno::isGameKeyOrAlt(SDLK_RALT));
+    for (SDL_Keycode other : {SDLK_RETURN, SDLK_y, SDLK_ESCAPE, SDLK_a}) {
+        EXPECT_FALSE(velno::isGameKeyOrAlt(other)) << SDL_GetKeyName(other);
+    }
 }
 
 class JoysticksTest : public ::testing::Test {
@@ -211,8 +222,8 @@ TEST_P(PadRules, SteerAndFire) {
     SDL_JoystickSetVirtualHat(h, 0, c.hat);
     SDL_JoystickUpdate();
     // The pad is device 0 or device 1: the same either way.
-    const InputState as0 = velno::foldInput({}, sticks.read(0), {});
-    const InputState as1 = velno::foldInput({}, {}, sticks.read(0));
+    const InputState as0 = velno::foldInput(velno::HeldInput{{}, {sticks.read(0), {}}});
+    const InputState as1 = velno::foldInput(velno::HeldInput{{}, {{}, sticks.read(0)}});
     for (const InputState& in : {as0, as1}) {
         EXPECT_EQ(in.left, c.left);
         EXPECT_EQ(in.right, c.right);

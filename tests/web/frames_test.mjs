@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { instantiateVelno } from '../../shell/web/wasm.js';
+import { Keyboard } from '../../shell/web/input.js';
 
 const [site, hashes, course, seed, maxTicks, script] = process.argv.slice(2);
 const native = execFileSync(hashes, [course, seed, maxTicks, ...(script ? [script] : [])],
@@ -44,14 +45,20 @@ function checkRgba() {
   }
 }
 
-// The keys of each tick: the script's runs as held keys (the page's bits).
+// The keys of each tick: the script's runs as held keys, through the
+// page's keyboard (Left, Right and Space).
 const keysOfTick = [];
 if (script) {
+  const keys = new Keyboard(velno.keyNames());
   for (const line of fs.readFileSync(script, 'utf8').split('\n')) {
     const t = line.trim();
     if (!t || t.startsWith('#')) continue;
     const [count, flags] = t.split(/\s+/);
-    const bits = (flags.includes('L') ? 1 : 0) | (flags.includes('R') ? 2 : 0) | (flags.includes('F') ? 4 : 0);
+    keys.releaseAll();
+    if (flags.includes('L')) keys.down('ArrowLeft');
+    if (flags.includes('R')) keys.down('ArrowRight');
+    if (flags.includes('F')) keys.down('Space');
+    const bits = keys.bits;
     for (let i = 0; i < Number(count); i++) keysOfTick.push(bits);
   }
 }

@@ -51,7 +51,7 @@ const expect = (ok, text) => { if (!ok) { failures++; console.error(text); } };
 expect(axisToScale(-1) === 0 && axisToScale(1) === 65535 && axisToScale(NaN) === STICK_CENTRE,
   'axis scale ends');
 for (const [name, p0, p1, keys, move, fires] of cases) {
-  const keyboard = new Keyboard();
+  const keyboard = new Keyboard(velno.keyNames());
   keys.forEach((k) => keyboard.down(k));
   effects = [];
   x.velno_set_foreground(1);
@@ -68,7 +68,7 @@ for (const [name, p0, p1, keys, move, fires] of cases) {
     `${name}: moved ${moved} fired ${fired}, expected ${move} ${fires}`);
 }
 // Keys let go when the page loses the focus.
-const keyboard = new Keyboard();
+const keyboard = new Keyboard(velno.keyNames());
 keyboard.down('ArrowLeft');
 keyboard.down('KeyA');
 keyboard.releaseAll();
