@@ -22,12 +22,12 @@
 #include "render/canvas.h"
 #include "render/catalogue.h"
 #include "shell/common/replay.h"
+#include "shell/common/options.h"
 #include "shell/common/runner.h"
 #include "shell/sdl/app_identity.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
 #include "shell/sdl/hiscore_file.h"
-#include "shell/sdl/options.h"
 #include "shell/sdl/outside_events.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/quiet_stderr.h"
@@ -422,8 +422,15 @@ int main(int argc, char** argv) {
     const uint64_t startMs = wallClockMs();
     clockStartNs = monotonicNs();
     velno::Options options;
-    int exitCode = 0;
-    if (!velno::parseOptions(argc, argv, options, exitCode)) return exitCode;
+    {
+        int exitCode = 0;
+        std::string message;
+        if (!velno::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, exitCode,
+                                 message)) {
+            std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
+            return exitCode;
+        }
+    }
     if (!options.replay.empty()) {
         Replay replay;
         std::string error;

@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "shell/sim/screenshots.h"
@@ -101,6 +103,44 @@ TEST(ScreenshotObserver, SavesTheFramesAfterTheRequestedTicks) {
         std::remove(request.path.c_str());
     }
     gameState = GameState{};
+}
+
+// What a game's dump shows is the game's state, whether or not a canvas
+// paints it: the score line's high-score rule runs after every tick either
+// way.
+TEST(ScreenshotObserver, PaintingLeavesTheDumpAsItIs) {
+    SimOptions options;
+    options.course = 1;
+    options.seed = 2024;
+    options.hiScore = 30;  // soon beaten
+    options.bot = true;
+    auto dumpOf = [&options](SimObserver* observer) {
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&buffer, &size);
+        const SimResult result = runSimulation(options, out, observer);
+        printEndLine(out, result);
+        std::fclose(out);
+        std::string text(buffer, size);
+        std::free(buffer);
+        return text;
+    };
+    const std::string plain = dumpOf(nullptr);
+    SoftwareCanvas canvas;
+    std::string error;
+    canvas.init(error);
+    const std::string shot = ::testing::TempDir() + "velno_dump_shot.png";
+    ScreenshotObserver observer(canvas, {{400, shot}});
+    const std::string painted = dumpOf(&observer);
+    std::remove(shot.c_str());
+    EXPECT_EQ(observer.saved(), 1);
+    ASSERT_GT(plain.size(), 1000u);
+    EXPECT_TRUE(plain == painted) << "the dumps differ from byte "
+                                  << std::mismatch(plain.begin(), plain.end(), painted.begin()).first -
+                                         plain.begin();
+    // The high score shown rose with the score during the game.
+    EXPECT_NE(plain.find(" score 0 hi 30 "), std::string::npos);
+    EXPECT_NE(plain.find(" score 120 hi 120 "), std::string::npos);
 }
 
 }  // namespace

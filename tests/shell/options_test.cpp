@@ -1,10 +1,10 @@
-// The command line of velno.
+// The command line of the game.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/sdl/options.h"
+#include "shell/common/options.h"
 #include "velno_version.h"
 
 namespace {
@@ -23,22 +23,20 @@ class Options : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(Options, Parse) {
     const OptionCase& c = GetParam();
-    std::vector<char*> argv{const_cast<char*>("velno")};
-    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    const std::vector<std::string> args(c.args.begin(), c.args.end());
     velno::Options options;
     int exitCode = -1;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const bool proceed = velno::parseOptions(static_cast<int>(argv.size()), argv.data(), options, exitCode);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(proceed, c.proceed) << err;
+    std::string message;
+    const bool proceed = velno::parseOptions(args, options, exitCode, message);
+    ASSERT_EQ(proceed, c.proceed) << message;
     if (!proceed) {
         EXPECT_EQ(exitCode, c.exitCode);
-        // Help goes to stdout; a mistake to stderr, with the usage.
-        EXPECT_NE((c.exitCode == 0 ? out : err).find("usage: velno"), std::string::npos);
+        // Help and a mistake both show the usage; a mistake says what is wrong first.
+        EXPECT_NE(message.find("usage: velno"), std::string::npos);
+        EXPECT_EQ(message.rfind("velno: ", 0) == 0, c.exitCode != 0) << message;
         return;
     }
+    EXPECT_EQ(message, "");
     EXPECT_EQ(options.demo, c.demo);
     EXPECT_EQ(options.course, c.course);
     EXPECT_EQ(options.scale, c.scale);
@@ -47,13 +45,11 @@ TEST_P(Options, Parse) {
 
 // --version prints the name and version alone on stdout and ends at once.
 TEST(OptionsVersion, PrintsNameAndVersion) {
-    char* argv[] = {const_cast<char*>("velno"), const_cast<char*>("--demo"),
-                    const_cast<char*>("--version")};
     velno::Options options;
     int exitCode = -1;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(velno::parseOptions(3, argv, options, exitCode));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "velno " VELNO_VERSION "\n");
+    std::string message;
+    EXPECT_FALSE(velno::parseOptions({"--demo", "--version"}, options, exitCode, message));
+    EXPECT_EQ(message, "velno " VELNO_VERSION "\n");
     EXPECT_EQ(exitCode, 0);
 }
 
@@ -77,6 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--replay"}, false, 2, false, 0, 0},
                       OptionCase{{"--demo", "--replay", "best.vrp"}, false, 2, false, 0, 0},
                       OptionCase{{"--replay", "best.vrp", "--course", "1"}, false, 2, false, 0,
-                                 0}));
+                                 0},
+                      // A replay opened with the game, or dropped on it, comes alone.
+                      OptionCase{{"C:\\Games\\replays\\HIKARI-best.vrp"}, true, 0, false, 0, 0,
+                                 "C:\\Games\\replays\\HIKARI-best.vrp"},
+                      OptionCase{{"a.vrp", "b.vrp"}, false, 2, false, 0, 0},
+                      OptionCase{{"--replay", "a.vrp", "b.vrp"}, false, 2, false, 0, 0},
+                      OptionCase{{"--demo", "a.vrp"}, false, 2, false, 0, 0},
+                      OptionCase{{"-x"}, false, 2, false, 0, 0}));
 
 }  // namespace
