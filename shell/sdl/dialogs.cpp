@@ -619,69 +619,6 @@ private:
     dialog::Icon icon_;
 };
 
-// The windows of the dialog flow: the intro, the message box it owns while a
-// question or the answer is up, or the course dialog.
-class FlowWindows {
-public:
-    FlowWindows(DialogUi& ui, dialog::DialogFlow& flow) : ui_(ui), flow_(flow) {}
-
-    // Opens the intro; false when its window cannot be made.
-    bool open() {
-        intro_ = templateDialog();
-        if (!intro_->ok()) return false;
-        intro_->setStory(dialog::storyText());
-        return true;
-    }
-
-    // The window that takes input: that of the flow's stage.
-    Dialog& top() { return course_ ? *course_ : box_ ? *box_ : *intro_; }
-
-    // After a command has moved the flow on: closes what it left and opens
-    // what it shows. False when a dialog's window cannot be made.
-    bool follow() {
-        using Stage = dialog::DialogFlow::Stage;
-        if (box_) {
-            box_.reset();
-            // The owner takes the keyboard back once the box is gone.
-            SDL_RaiseWindow(intro_->sdlWindow());
-            SDL_SetWindowInputFocus(intro_->sdlWindow());
-        }
-        for (;;) {
-            switch (flow_.stage()) {
-                case Stage::Question:
-                case Stage::Answer: {
-                    const bool answer = flow_.stage() == Stage::Answer;
-                    box_ = std::make_unique<MessageBoxDialog>(ui_, flow_.layout(), flow_.state(),
-                                                              flow_.icon(), intro_->sdlWindow());
-                    if (box_->ok()) return true;
-                    // A box that cannot be shown is taken as answered with
-                    // its default button.
-                    box_.reset();
-                    flow_.command(answer ? dialog::CMD_OK : dialog::CMD_YES);
-                    continue;
-                }
-                case Stage::Course:
-                    intro_.reset();
-                    course_ = templateDialog();
-                    return course_->ok();
-                case Stage::Intro:
-                case Stage::Done:
-                    return true;
-            }
-        }
-    }
-
-private:
-    std::unique_ptr<Dialog> templateDialog() {
-        return std::make_unique<Dialog>(ui_, flow_.layout(), flow_.state(),
-                                        templateLayout(ui_, flow_.layout()), nullptr);
-    }
-
-    DialogUi& ui_;
-    dialog::DialogFlow& flow_;
-    std::unique_ptr<Dialog> intro_, box_, course_;
-};
-
 }  // namespace
 
 DialogUi::~DialogUi() {
@@ -719,23 +656,53 @@ bool DialogUi::init(int scale, std::string& error) {
 }
 
 int runDialogs(DialogUi& ui) {
+    using Stage = dialog::DialogFlow::Stage;
     dialog::DialogFlow flow;
-    FlowWindows windows(ui, flow);
-    if (!windows.open()) return DIALOG_FAILED;
-    windows.top().draw();
+    // The window of the flow's stage takes the input: the intro, a message
+    // box owned by the intro, or the course dialog.
+    const auto templateDialog = [&] {
+        return std::make_unique<Dialog>(ui, flow.layout(), flow.state(),
+                                        templateLayout(ui, flow.layout()), nullptr);
+    };
+    std::unique_ptr<Dialog> intro = templateDialog(), box, course;
+    if (!intro->ok()) return DIALOG_FAILED;
+    intro->setStory(dialog::storyText());
+    Dialog* top = intro.get();
+    top->draw();
     SDL_Event e;
     for (;;) {
         // A signal is looked at between events and at least every 100 ms.
         if (quitSignalReceived()) return DIALOG_QUIT;
         if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
         if (e.type == SDL_QUIT) return DIALOG_QUIT;
-        const std::optional<int> command = windows.top().handle(e);
+        const std::optional<int> command = top->handle(e);
         if (command && flow.command(*command)) {
-            if (!windows.follow()) return DIALOG_FAILED;
+            // The flow moved on: close what it left, open what it shows.
+            if (box) {
+                box.reset();
+                // The owner takes the keyboard back once the box is gone.
+                SDL_RaiseWindow(intro->sdlWindow());
+                SDL_SetWindowInputFocus(intro->sdlWindow());
+            }
+            while (flow.stage() == Stage::Question || flow.stage() == Stage::Answer) {
+                box = std::make_unique<MessageBoxDialog>(ui, flow.layout(), flow.state(),
+                                                         flow.icon(), intro->sdlWindow());
+                if (box->ok()) break;
+                // A box that cannot be shown is taken as answered with its
+                // default button.
+                box.reset();
+                flow.command(flow.stage() == Stage::Answer ? dialog::CMD_OK : dialog::CMD_YES);
+            }
+            if (flow.stage() == Stage::Course) {
+                intro.reset();
+                course = templateDialog();
+                if (!course->ok()) return DIALOG_FAILED;
+            }
             if (flow.done()) return flow.result();
+            top = course ? course.get() : box ? box.get() : intro.get();
             Dialog::redrawAll();
         }
-        windows.top().draw();
+        top->draw();
     }
 }
 
