@@ -376,32 +376,27 @@ void DialogState::scrollTo(int line) {
     scrollTop_ = std::clamp(line, 0, std::max(0, storyLines_ - storyVisible_));
 }
 
-// ---- The dialogs' procedures ---------------------------------------------
+// ---- DialogFlow ----------------------------------------------------------
 
+namespace {
+
+// The message boxes of a refusal, in the order they are asked: the three
+// questions (Yes/No, question icon), then the answer (OK, stop icon).
+struct BoxText {
+    const char* text;     // Shift-JIS
+    const char* caption;  // Shift-JIS
+    Buttons buttons;
+    Icon icon;
+};
+constexpr int REFUSAL_QUESTIONS = 3;
+
+// Step 0 to 2: the questions; step 3: the answer.
 BoxText refusalBox(int step) {
     if (step < REFUSAL_QUESTIONS) {
         return {QUESTIONS[step], QUESTION_CAPTION, Buttons::YesNo, Icon::Question};
     }
     return {STINGY, ANSWER_CAPTION, Buttons::Ok, Icon::Stop};
 }
-
-std::optional<int> introCommand(int command, MessageBoxes& boxes) {
-    if (command == CMD_OK) return 1;
-    if (command != CMD_CANCEL) return std::nullopt;
-    for (int step = 0; step < REFUSAL_QUESTIONS; ++step) {
-        const BoxText box = refusalBox(step);
-        if (boxes.show(box.text, box.caption, box.buttons, box.icon) != CMD_YES) {
-            return std::nullopt;
-        }
-    }
-    const BoxText answer = refusalBox(REFUSAL_QUESTIONS);
-    boxes.show(answer.text, answer.caption, answer.buttons, answer.icon);
-    return 2;
-}
-
-// ---- DialogFlow ----------------------------------------------------------
-
-namespace {
 
 int controlIndex(const Template& tmpl, int id) {
     for (std::size_t i = 0; i < tmpl.controls.size(); ++i) {
@@ -465,13 +460,18 @@ bool DialogFlow::command(int command) {
             result_ = -1;
             stage_ = Stage::Done;
             return true;
-        case Stage::Course: {
-            const std::optional<int> course = courseCommand(command, course_);
-            if (!course) return false;
-            result_ = *course;
+        case Stage::Course:
+            if (command == CMD_OK) {
+                result_ = courseFromChecks(course_.checkedId(ID_RADIO_DIALUP),
+                                           course_.checkedId(ID_RADIO_ISDN),
+                                           course_.checkedId(ID_RADIO_ADSL));
+            } else if (command == CMD_CANCEL) {
+                result_ = -1;
+            } else {
+                return false;
+            }
             stage_ = Stage::Done;
             return true;
-        }
         case Stage::Done:
             return false;
     }
@@ -483,15 +483,6 @@ int courseFromChecks(bool dialup, bool isdn, bool adsl) {
     if (isdn) return 1;
     if (adsl) return 2;
     return 3;
-}
-
-std::optional<int> courseCommand(int command, const DialogState& state) {
-    if (command == CMD_OK) {
-        return courseFromChecks(state.checkedId(ID_RADIO_DIALUP), state.checkedId(ID_RADIO_ISDN),
-                                state.checkedId(ID_RADIO_ADSL));
-    }
-    if (command == CMD_CANCEL) return -1;
-    return std::nullopt;
 }
 
 char mnemonicOf(const std::string& text) {

@@ -112,37 +112,20 @@ private:
     int storyVisible_ = 1;
 };
 
-// The two dialogs' procedures, with the message boxes they ask as a callback.
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    // Returns CMD_YES or CMD_NO (or CMD_OK for an OK box).
-    virtual int show(const std::string& text, const std::string& caption, Buttons buttons,
-                     Icon icon) = 0;
-};
-
-// The intro's answer to a command: 1 to agree, 2 after the refusal has been
-// confirmed three times, nothing while the dialog stays open.
-std::optional<int> introCommand(int command, MessageBoxes& boxes);
-
-// The message boxes of a refusal, in the order they are asked: the three
-// questions (Yes/No, question icon), then the answer (OK, stop icon).
-struct BoxText {
-    const char* text;     // Shift-JIS
-    const char* caption;  // Shift-JIS
-    Buttons buttons;
-    Icon icon;
-};
-constexpr int REFUSAL_QUESTIONS = 3;
-// Step 0 to 2: the questions; step 3: the answer.
-BoxText refusalBox(int step);
-
 // The intro, the refusal's message boxes and the course dialog as one
-// sequence that takes one command at a time, for a platform whose message
-// boxes do not block (the browser). It asks the same questions in the same
-// order and gives the same results as introCommand and courseCommand.
+// sequence that takes one command at a time. Every shell runs its dialogs on
+// it: it shows the dialog or message box that is up (layout(), state(),
+// icon()), feeds its DialogState the player's keys, clicks and close box, and
+// hands each command that gives back to command().
+//
+// Refusing the intro (its refuse button, Escape or the close box) asks three
+// questions, each only after a Yes to the one before; a No goes back to the
+// intro as it was left, and three Yeses show the answer box, whose OK ends
+// the sequence with -1. Agreeing opens the course dialog with dial-up
+// checked; OK ends with the course, Cancel with -1.
 class DialogFlow {
 public:
+    // Question: one of the three Yes/No boxes; Answer: the final OK box.
     enum class Stage { Intro, Question, Answer, Course, Done };
 
     DialogFlow();
@@ -150,7 +133,10 @@ public:
     DialogFlow& operator=(const DialogFlow&) = delete;
 
     Stage stage() const { return stage_; }
-    // The dialog or message box that is up, and its live state.
+    // The dialog or message box that is up, and its live state. Each stays
+    // where it is for the flow's lifetime: the intro's and the course
+    // dialog's, and one box's, which the next box replaces in place. A box's
+    // controls carry no geometry; the drawing layer lays it out from its text.
     const Template& layout() const { return state().layout(); }
     DialogState& state();
     const DialogState& state() const;
@@ -180,8 +166,6 @@ private:
 // The course from the check states of the first three radio buttons: the
 // first one checked gives 0, 1 or 2; none checked gives 3.
 int courseFromChecks(bool dialup, bool isdn, bool adsl);
-// The course dialog's answer to a command: the course for OK, -1 for cancel.
-std::optional<int> courseCommand(int command, const DialogState& state);
 
 // The mnemonic letter of a control text ("同意する(&A)" gives 'A'), or 0.
 char mnemonicOf(const std::string& text);

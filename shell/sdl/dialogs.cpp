@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,8 +41,6 @@ constexpr SDL_Color ARROW = {96, 96, 96, 255};
 
 constexpr int SCROLLBAR_WIDTH = 17;
 constexpr int WHEEL_LINES = 3;
-
-bool quitRequested = false;
 
 int mulDiv(int value, int numerator, int denominator) {
     return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
@@ -245,34 +242,72 @@ private:
     std::map<dialog::Icon, SDL_Texture*> icons_;
 };
 
-// A dialog on screen: its window, its logic and the pixel rectangles of its
-// controls. Dialog windows are stacked; only the top one takes input.
+// Where a dialog's controls go, in pixels.
+struct Layout {
+    int width, height;
+    std::vector<SDL_Rect> rects;  // one per control of the template
+};
+
+// A dialog template's own geometry, from dialog units.
+Layout templateLayout(const DialogUi& ui, const Template& tmpl) {
+    Layout layout{mulDiv(tmpl.width, ui.baseX(), 4), mulDiv(tmpl.height, ui.baseY(), 8), {}};
+    for (const Control& c : tmpl.controls) {
+        layout.rects.push_back({mulDiv(c.x, ui.baseX(), 4), mulDiv(c.y, ui.baseY(), 8),
+                                mulDiv(c.width, ui.baseX(), 4), mulDiv(c.height, ui.baseY(), 8)});
+    }
+    return layout;
+}
+
+// A message box: the icon and the text on white, the buttons on a grey strip
+// at the foot, laid out from the measured text.
+constexpr int BOX_MARGIN = 12;
+constexpr int BOX_ICON_TOP = 22;
+constexpr int BOX_BODY_HEIGHT = 32 + 2 * BOX_ICON_TOP;
+
+Layout messageBoxLayout(const DialogUi& ui, const Template& tmpl) {
+    const std::string& text = tmpl.controls.front().text;
+    int textWidth = 0;
+    if (ui.font() != nullptr) {
+        int h = 0;
+        TTF_SizeUTF8(ui.font(), sjisToUtf8(text).c_str(), &textWidth, &h);
+    }
+    const int lh = ui.lineHeight();
+    const int buttonW = 75, buttonH = 23, gap = 10, margin = BOX_MARGIN;
+    const int buttonCount = static_cast<int>(tmpl.controls.size()) - 1;
+    Layout layout{std::max({margin + 32 + margin + textWidth + 3 * margin,
+                            buttonCount * buttonW + (buttonCount - 1) * gap + 2 * margin, 200}),
+                  BOX_BODY_HEIGHT + buttonH + 2 * 10,
+                  {}};
+    // The text first, then the buttons in a row at the right of the foot.
+    layout.rects.push_back({margin + 32 + margin, BOX_ICON_TOP + (32 - lh) / 2, textWidth + margin, lh});
+    int x = layout.width - margin - buttonCount * buttonW - (buttonCount - 1) * gap;
+    for (int i = 0; i < buttonCount; ++i) {
+        layout.rects.push_back({x, BOX_BODY_HEIGHT + 10, buttonW, buttonH});
+        x += buttonW + gap;
+    }
+    return layout;
+}
+
+// A dialog on screen: its window, the pixel rectangles of its controls, and
+// the template and live state it draws and feeds. Dialog windows are
+// stacked; only the top one takes input.
 class Dialog;
 std::vector<Dialog*> openDialogs;
 
 class Dialog {
 public:
-    Dialog(DialogUi& ui, const Template& tmpl, bool dialogUnits, SDL_Window* owner,
-           int pixelWidth = 0, int pixelHeight = 0)
+    Dialog(DialogUi& ui, const Template& tmpl, DialogState& state, Layout layout,
+           SDL_Window* owner)
         : tmpl_(tmpl),
-          state_(tmpl_),
-          window_(ui, tmpl.caption, dialogUnits ? mulDiv(tmpl.width, ui.baseX(), 4) : pixelWidth,
-                  dialogUnits ? mulDiv(tmpl.height, ui.baseY(), 8) : pixelHeight, owner) {
-        for (const Control& c : tmpl_.controls) {
-            if (dialogUnits) {
-                rects_.push_back({mulDiv(c.x, ui.baseX(), 4), mulDiv(c.y, ui.baseY(), 8),
-                                  mulDiv(c.width, ui.baseX(), 4), mulDiv(c.height, ui.baseY(), 8)});
-            } else {
-                rects_.push_back({c.x, c.y, c.width, c.height});
-            }
-        }
+          state_(state),
+          window_(ui, tmpl.caption, layout.width, layout.height, owner),
+          rects_(std::move(layout.rects)) {
         openDialogs.push_back(this);
     }
     virtual ~Dialog() { openDialogs.erase(std::find(openDialogs.begin(), openDialogs.end(), this)); }
 
     bool ok() const { return window_.ok(); }
-    DialogState& state() { return state_; }
-    UiWindow& window() { return window_; }
+    SDL_Window* sdlWindow() const { return window_.window(); }
 
     void setStory(const std::string& text) {
         story_ = text;
@@ -285,32 +320,6 @@ public:
         state_.setStoryLines(static_cast<int>(storyLines_.size()), visible);
     }
 
-    // Runs the dialog until `onCommand` gives a result.
-    int run(const std::function<std::optional<int>(int)>& onCommand) {
-        draw();
-        SDL_Event e;
-        for (;;) {
-            // A signal is looked at between events and at least every 100 ms.
-            if (quitSignalReceived()) {
-                quitRequested = true;
-                return DIALOG_QUIT;
-            }
-            if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
-            if (e.type == SDL_QUIT) {
-                quitRequested = true;
-                return DIALOG_QUIT;
-            }
-            std::optional<int> command = handle(e);
-            if (command) {
-                std::optional<int> result = onCommand(*command);
-                if (quitRequested) return DIALOG_QUIT;
-                if (result) return *result;
-                redrawAll();
-            }
-            draw();
-        }
-    }
-
     void draw() {
         if (!ok()) return;
         UiWindow& w = window_;
@@ -320,55 +329,11 @@ public:
         SDL_RenderPresent(w.renderer());
     }
 
-protected:
-    virtual void drawBackground() {}
-
-    int controlIndex(int id) const {
-        for (std::size_t i = 0; i < tmpl_.controls.size(); ++i) {
-            if (tmpl_.controls[i].id == id) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-private:
     static void redrawAll() {
         for (Dialog* d : openDialogs) d->draw();
     }
 
-    SDL_Rect storyText(int index) const {
-        SDL_Rect r = rects_[static_cast<std::size_t>(index)];
-        return {r.x + 3, r.y + 2, r.w - 3 - 1 - SCROLLBAR_WIDTH - 2, r.h - 4};
-    }
-    SDL_Rect scrollBar(int index) const {
-        SDL_Rect r = rects_[static_cast<std::size_t>(index)];
-        return {r.x + r.w - 1 - SCROLLBAR_WIDTH, r.y + 1, SCROLLBAR_WIDTH, r.h - 2};
-    }
-    SDL_Rect thumb(int index) const {
-        SDL_Rect bar = scrollBar(index);
-        int track = bar.h - 2 * SCROLLBAR_WIDTH;
-        int total = std::max(state_.storyLines(), 1);
-        int visible = std::min(state_.storyVisible(), total);
-        int size = std::max(8, track * visible / total);
-        int range = std::max(1, total - visible);
-        int pos = (track - size) * state_.scrollTop() / range;
-        return {bar.x + 1, bar.y + SCROLLBAR_WIDTH + pos, bar.w - 2, size};
-    }
-
-    int hit(int x, int y) const {
-        for (std::size_t i = 0; i < rects_.size(); ++i) {
-            const SDL_Rect& r = rects_[i];
-            ControlKind kind = tmpl_.controls[i].kind;
-            if (kind == ControlKind::Label || kind == ControlKind::EtchedLine) continue;
-            int right = r.x + r.w;
-            if (kind == ControlKind::Radio) {
-                // The text may run past the template's width; so does the click.
-                right = std::max(right, r.x + 17 + window_.measure(tmpl_.controls[i].text));
-            }
-            if (x >= r.x && x < right && y >= r.y && y < r.y + r.h) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
+    // Feeds an event to the dialog; returns the command it gives, if any.
     std::optional<int> handle(const SDL_Event& e) {
         const uint32_t id = window_.id();
         switch (e.type) {
@@ -402,6 +367,52 @@ private:
             default:
                 return std::nullopt;
         }
+    }
+
+protected:
+    UiWindow& window() { return window_; }
+    virtual void drawBackground() {}
+
+    int controlIndex(int id) const {
+        for (std::size_t i = 0; i < tmpl_.controls.size(); ++i) {
+            if (tmpl_.controls[i].id == id) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+private:
+    SDL_Rect storyText(int index) const {
+        SDL_Rect r = rects_[static_cast<std::size_t>(index)];
+        return {r.x + 3, r.y + 2, r.w - 3 - 1 - SCROLLBAR_WIDTH - 2, r.h - 4};
+    }
+    SDL_Rect scrollBar(int index) const {
+        SDL_Rect r = rects_[static_cast<std::size_t>(index)];
+        return {r.x + r.w - 1 - SCROLLBAR_WIDTH, r.y + 1, SCROLLBAR_WIDTH, r.h - 2};
+    }
+    SDL_Rect thumb(int index) const {
+        SDL_Rect bar = scrollBar(index);
+        int track = bar.h - 2 * SCROLLBAR_WIDTH;
+        int total = std::max(state_.storyLines(), 1);
+        int visible = std::min(state_.storyVisible(), total);
+        int size = std::max(8, track * visible / total);
+        int range = std::max(1, total - visible);
+        int pos = (track - size) * state_.scrollTop() / range;
+        return {bar.x + 1, bar.y + SCROLLBAR_WIDTH + pos, bar.w - 2, size};
+    }
+
+    int hit(int x, int y) const {
+        for (std::size_t i = 0; i < rects_.size(); ++i) {
+            const SDL_Rect& r = rects_[i];
+            ControlKind kind = tmpl_.controls[i].kind;
+            if (kind == ControlKind::Label || kind == ControlKind::EtchedLine) continue;
+            int right = r.x + r.w;
+            if (kind == ControlKind::Radio) {
+                // The text may run past the template's width; so does the click.
+                right = std::max(right, r.x + 17 + window_.measure(tmpl_.controls[i].text));
+            }
+            if (x >= r.x && x < right && y >= r.y && y < r.y + r.h) return static_cast<int>(i);
+        }
+        return -1;
     }
 
     std::optional<int> keyDown(const SDL_KeyboardEvent& k) {
@@ -580,8 +591,8 @@ private:
         if (state_.storyLines() > state_.storyVisible()) w.fill(thumb(index), THUMB);
     }
 
-    Template tmpl_;
-    DialogState state_;
+    const Template& tmpl_;
+    DialogState& state_;
     UiWindow window_;
     std::vector<SDL_Rect> rects_;
     std::string story_;
@@ -590,80 +601,22 @@ private:
     int dragOffset_ = 0;
 };
 
-// A message box: the icon and the text on white, the buttons on a grey strip
-// at the foot, laid out from the measured text.
+// A message box: the icon on white above the foot with the buttons.
 class MessageBoxDialog : public Dialog {
 public:
-    MessageBoxDialog(DialogUi& ui, Template tmpl, dialog::Icon icon, SDL_Window* owner,
-                     int width, int height, int footTop)
-        : Dialog(ui, tmpl, false, owner, width, height), icon_(icon), footTop_(footTop) {}
-
-    static std::unique_ptr<MessageBoxDialog> create(DialogUi& ui, const std::string& text,
-                                                    const std::string& caption,
-                                                    dialog::Buttons buttons, dialog::Icon icon,
-                                                    SDL_Window* owner) {
-        Template tmpl = dialog::messageBoxTemplate(text, caption, buttons);
-        int textWidth = 0;
-        if (ui.font() != nullptr) {
-            int h = 0;
-            TTF_SizeUTF8(ui.font(), sjisToUtf8(text).c_str(), &textWidth, &h);
-        }
-        const int lh = ui.lineHeight();
-        const int buttonW = 75, buttonH = 23, gap = 10, margin = 12;
-        const int buttonCount = static_cast<int>(tmpl.controls.size()) - 1;
-        const int bodyH = 32 + 2 * 22;
-        int width = std::max({margin + 32 + margin + textWidth + 3 * margin,
-                              buttonCount * buttonW + (buttonCount - 1) * gap + 2 * margin, 200});
-        const int footH = buttonH + 2 * 10;
-        const int height = bodyH + footH;
-        tmpl.controls[0].x = margin + 32 + margin;
-        tmpl.controls[0].y = 22 + (32 - lh) / 2;
-        tmpl.controls[0].width = textWidth + margin;
-        tmpl.controls[0].height = lh;
-        int x = width - margin - buttonCount * buttonW - (buttonCount - 1) * gap;
-        for (int i = 1; i <= buttonCount; ++i) {
-            Control& b = tmpl.controls[static_cast<std::size_t>(i)];
-            b.x = x;
-            b.y = bodyH + 10;
-            b.width = buttonW;
-            b.height = buttonH;
-            x += buttonW + gap;
-        }
-        return std::make_unique<MessageBoxDialog>(ui, tmpl, icon, owner, width, height, bodyH);
-    }
+    MessageBoxDialog(DialogUi& ui, const Template& tmpl, DialogState& state, dialog::Icon icon,
+                     SDL_Window* owner)
+        : Dialog(ui, tmpl, state, messageBoxLayout(ui, tmpl), owner), icon_(icon) {}
 
 protected:
     void drawBackground() override {
         UiWindow& w = window();
-        w.fill({0, 0, w.width(), footTop_}, WHITE);
-        w.icon(icon_, 12 + 6, 22);
+        w.fill({0, 0, w.width(), BOX_BODY_HEIGHT}, WHITE);
+        w.icon(icon_, BOX_MARGIN + 6, BOX_ICON_TOP);
     }
 
 private:
     dialog::Icon icon_;
-    int footTop_;
-};
-
-class SdlMessageBoxes : public dialog::MessageBoxes {
-public:
-    SdlMessageBoxes(DialogUi& ui, SDL_Window* owner) : ui_(ui), owner_(owner) {}
-    int show(const std::string& text, const std::string& caption, dialog::Buttons buttons,
-             dialog::Icon icon) override {
-        int result;
-        {
-            auto box = MessageBoxDialog::create(ui_, text, caption, buttons, icon, owner_);
-            if (!box->ok()) return buttons == dialog::Buttons::Ok ? dialog::CMD_OK : dialog::CMD_YES;
-            result = box->run([](int command) { return std::optional<int>(command); });
-        }
-        // The owner takes the keyboard back once the box is gone.
-        SDL_RaiseWindow(owner_);
-        SDL_SetWindowInputFocus(owner_);
-        return result == DIALOG_QUIT ? dialog::CMD_NO : result;
-    }
-
-private:
-    DialogUi& ui_;
-    SDL_Window* owner_;
 };
 
 }  // namespace
@@ -702,25 +655,55 @@ bool DialogUi::init(int scale, std::string& error) {
     return true;
 }
 
-int runIntroDialog(DialogUi& ui) {
-    Dialog intro(ui, dialog::introTemplate(), true, nullptr);
-    if (!intro.ok()) return DIALOG_FAILED;
-    intro.setStory(dialog::storyText());
-    SdlMessageBoxes boxes(ui, intro.window().window());
-    return intro.run([&boxes](int command) { return dialog::introCommand(command, boxes); });
-}
-
-int runCourseDialog(DialogUi& ui) {
-    Dialog course(ui, dialog::courseTemplate(), true, nullptr);
-    if (!course.ok()) return DIALOG_FAILED;
-    // The dial-up course is checked when the dialog opens.
-    for (std::size_t i = 0; i < dialog::courseTemplate().controls.size(); ++i) {
-        if (dialog::courseTemplate().controls[i].id == dialog::ID_RADIO_DIALUP) {
-            course.state().checkRadio(static_cast<int>(i));
+int runDialogs(DialogUi& ui) {
+    using Stage = dialog::DialogFlow::Stage;
+    dialog::DialogFlow flow;
+    // The window of the flow's stage takes the input: the intro, a message
+    // box owned by the intro, or the course dialog.
+    const auto templateDialog = [&] {
+        return std::make_unique<Dialog>(ui, flow.layout(), flow.state(),
+                                        templateLayout(ui, flow.layout()), nullptr);
+    };
+    std::unique_ptr<Dialog> intro = templateDialog(), box, course;
+    if (!intro->ok()) return DIALOG_FAILED;
+    intro->setStory(dialog::storyText());
+    Dialog* top = intro.get();
+    top->draw();
+    SDL_Event e;
+    for (;;) {
+        // A signal is looked at between events and at least every 100 ms.
+        if (quitSignalReceived()) return DIALOG_QUIT;
+        if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+        if (e.type == SDL_QUIT) return DIALOG_QUIT;
+        const std::optional<int> command = top->handle(e);
+        if (command && flow.command(*command)) {
+            // The flow moved on: close what it left, open what it shows.
+            if (box) {
+                box.reset();
+                // The owner takes the keyboard back once the box is gone.
+                SDL_RaiseWindow(intro->sdlWindow());
+                SDL_SetWindowInputFocus(intro->sdlWindow());
+            }
+            while (flow.stage() == Stage::Question || flow.stage() == Stage::Answer) {
+                box = std::make_unique<MessageBoxDialog>(ui, flow.layout(), flow.state(),
+                                                         flow.icon(), intro->sdlWindow());
+                if (box->ok()) break;
+                // A box that cannot be shown is taken as answered with its
+                // default button.
+                box.reset();
+                flow.command(flow.stage() == Stage::Answer ? dialog::CMD_OK : dialog::CMD_YES);
+            }
+            if (flow.stage() == Stage::Course) {
+                intro.reset();
+                course = templateDialog();
+                if (!course->ok()) return DIALOG_FAILED;
+            }
+            if (flow.done()) return flow.result();
+            top = course ? course.get() : box ? box.get() : intro.get();
+            Dialog::redrawAll();
         }
+        top->draw();
     }
-    return course.run(
-        [&course](int command) { return dialog::courseCommand(command, course.state()); });
 }
 
 }  // namespace velno

@@ -1,6 +1,6 @@
 // The intro and course dialogs and their message boxes as SDL windows, run
-// before the game window exists. Their behaviour lives in dialog_logic.h;
-// this is the drawing and the event loops.
+// before the game window exists. Their behaviour is the shared DialogFlow
+// (dialog_logic.h); this is their drawing and the event loop.
 #pragma once
 
 #include <string>
@@ -43,9 +43,9 @@ constexpr int DIALOG_QUIT = -100;
 // The dialog's window could not be made (SDL_GetError() says why).
 constexpr int DIALOG_FAILED = -101;
 
-// 1 when the player agrees, 2 when the refusal was confirmed.
-int runIntroDialog(DialogUi& ui);
-// The course 0..3, or -1 when cancelled.
-int runCourseDialog(DialogUi& ui);
+// Runs the intro, the refusal's questions and the course dialog: the course
+// 0..3, -1 when the intro was refused or the course dialog cancelled, or
+// DIALOG_QUIT or DIALOG_FAILED.
+int runDialogs(DialogUi& ui);
 
 }  // namespace velno

@@ -467,13 +467,8 @@ int main(int argc, char** argv) {
         if (!ui.init(scale, error)) {
             std::fprintf(stderr, "velno: %s; the dialogs show no text\n", error.c_str());
         }
-        const int agreed = velno::runIntroDialog(ui);
-        if (agreed == 1) {
-            course = velno::runCourseDialog(ui);
-        } else {
-            course = agreed == velno::DIALOG_FAILED ? velno::DIALOG_FAILED : -1;
-        }
-        if (agreed == velno::DIALOG_FAILED || course == velno::DIALOG_FAILED) {
+        course = velno::runDialogs(ui);
+        if (course == velno::DIALOG_FAILED) {
             std::fprintf(stderr, "velno: cannot show the dialog window: %s\n", SDL_GetError());
             SDL_Quit();
             return 1;

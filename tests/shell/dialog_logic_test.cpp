@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,27 +17,12 @@ namespace {
 
 using namespace velno::dialog;
 
-// Answers message boxes from a script and records what was asked.
-class ScriptedBoxes : public MessageBoxes {
-public:
-    explicit ScriptedBoxes(std::deque<int> answers) : answers_(std::move(answers)) {}
-    int show(const std::string& text, const std::string& caption, Buttons buttons,
-             Icon icon) override {
-        asked.push_back({text, caption, buttons, icon});
-        if (buttons == Buttons::Ok) return CMD_OK;
-        int a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-    struct Asked {
-        std::string text, caption;
-        Buttons buttons;
-        Icon icon;
-    };
-    std::vector<Asked> asked;
+using Stage = DialogFlow::Stage;
 
-private:
-    std::deque<int> answers_;
+const char* const QUESTIONS[] = {
+    "\x82\xA6\x81[\x81H\x81@\x82\xBB\x82\xEA\x82\xCD\x96{\x93\x96\x81H",  // えー？　それは本当？
+    "\x96{\x93\x96\x82\xC9\x96{\x93\x96\x81H",                              // 本当に本当？
+    "\x96{\x93\x96\x82\xC9\x96{\x93\x96\x82\xC9\x96{\x93\x96\x81H",          // 本当に本当に本当？
 };
 
 int indexOf(const Template& t, int id) {
@@ -45,50 +32,95 @@ int indexOf(const Template& t, int id) {
     return -1;
 }
 
-TEST(IntroDialog, AgreeEndsWithOneAndAsksNothing) {
-    ScriptedBoxes boxes({});
-    EXPECT_EQ(introCommand(CMD_OK, boxes), 1);
-    EXPECT_TRUE(boxes.asked.empty());
+// A message box as the player sees it.
+struct Box {
+    std::string text, caption;
+    Buttons buttons;
+    Icon icon;
+};
+
+bool boxIsUp(const DialogFlow& flow) {
+    return flow.stage() == Stage::Question || flow.stage() == Stage::Answer;
 }
 
-TEST(IntroDialog, RefusalConfirmedThreeTimesEndsWithTwo) {
-    ScriptedBoxes boxes({CMD_YES, CMD_YES, CMD_YES});
-    EXPECT_EQ(introCommand(CMD_CANCEL, boxes), 2);
-    ASSERT_EQ(boxes.asked.size(), 4u);
-    const char* questions[] = {
-        "\x82\xA6\x81[\x81H\x81@\x82\xBB\x82\xEA\x82\xCD\x96{\x93\x96\x81H",
-        "\x96{\x93\x96\x82\xC9\x96{\x93\x96\x81H",
-        "\x96{\x93\x96\x82\xC9\x96{\x93\x96\x82\xC9\x96{\x93\x96\x81H",
-    };
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(boxes.asked[i].text, questions[i]);
-        EXPECT_EQ(boxes.asked[i].caption, "\x8E\xBF\x96\xE2");  // 質問
-        EXPECT_EQ(boxes.asked[i].buttons, Buttons::YesNo);
-        EXPECT_EQ(boxes.asked[i].icon, Icon::Question);
+Box boxUp(const DialogFlow& flow) {
+    const Template& t = flow.layout();
+    return {t.controls.at(0).text, t.caption,
+            indexOf(t, CMD_YES) >= 0 && indexOf(t, CMD_NO) >= 0 ? Buttons::YesNo : Buttons::Ok,
+            flow.icon()};
+}
+
+// Refuses the intro, answers the questions from a script and OKs the answer
+// box; returns the boxes shown, in order.
+std::vector<Box> refuse(DialogFlow& flow, std::deque<int> answers) {
+    std::vector<Box> asked;
+    EXPECT_TRUE(flow.command(CMD_CANCEL));
+    while (boxIsUp(flow)) {
+        asked.push_back(boxUp(flow));
+        if (flow.stage() == Stage::Answer) {
+            flow.command(CMD_OK);
+        } else {
+            if (answers.empty()) break;
+            flow.command(answers.front());
+            answers.pop_front();
+        }
     }
-    EXPECT_EQ(boxes.asked[3].text, "\x83P\x83`!!");         // ケチ!!
-    EXPECT_EQ(boxes.asked[3].caption, "\x89\xF1\x93\x9A");  // 回答
-    EXPECT_EQ(boxes.asked[3].buttons, Buttons::Ok);
-    EXPECT_EQ(boxes.asked[3].icon, Icon::Stop);
+    return asked;
+}
+
+TEST(IntroDialog, AgreeOpensTheCourseDialogAndAsksNothing) {
+    DialogFlow flow;
+    EXPECT_TRUE(flow.command(CMD_OK));
+    EXPECT_EQ(flow.stage(), Stage::Course);
+    EXPECT_EQ(flow.layout().caption, courseTemplate().caption);
+}
+
+TEST(IntroDialog, RefusalConfirmedThreeTimesEndsWithoutACourse) {
+    DialogFlow flow;
+    const std::vector<Box> asked = refuse(flow, {CMD_YES, CMD_YES, CMD_YES});
+    ASSERT_EQ(asked.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(asked[i].text, QUESTIONS[i]);
+        EXPECT_EQ(asked[i].caption, "\x8E\xBF\x96\xE2");  // 質問
+        EXPECT_EQ(asked[i].buttons, Buttons::YesNo);
+        EXPECT_EQ(asked[i].icon, Icon::Question);
+    }
+    EXPECT_EQ(asked[3].text, "\x83P\x83`!!");         // ケチ!!
+    EXPECT_EQ(asked[3].caption, "\x89\xF1\x93\x9A");  // 回答
+    EXPECT_EQ(asked[3].buttons, Buttons::Ok);
+    EXPECT_EQ(asked[3].icon, Icon::Stop);
+    EXPECT_TRUE(flow.done());
+    EXPECT_EQ(flow.result(), -1);
 }
 
 TEST(IntroDialog, AnyNoStopsTheQuestionsAndKeepsTheDialogOpen) {
     for (int noAt = 0; noAt < 3; ++noAt) {
+        SCOPED_TRACE(noAt);
+        DialogFlow flow;
         std::deque<int> answers(static_cast<std::size_t>(noAt), CMD_YES);
         answers.push_back(CMD_NO);
-        ScriptedBoxes boxes(answers);
-        EXPECT_EQ(introCommand(CMD_CANCEL, boxes), std::nullopt) << noAt;
-        EXPECT_EQ(boxes.asked.size(), static_cast<std::size_t>(noAt + 1)) << noAt;
+        EXPECT_EQ(refuse(flow, answers).size(), static_cast<std::size_t>(noAt + 1));
+        EXPECT_EQ(flow.stage(), Stage::Intro);
+        // After a No the player can still agree.
+        EXPECT_TRUE(flow.command(CMD_OK));
+        EXPECT_EQ(flow.stage(), Stage::Course);
     }
-    // After a No the player can still agree.
-    ScriptedBoxes boxes({});
-    EXPECT_EQ(introCommand(CMD_OK, boxes), 1);
 }
 
 TEST(IntroDialog, EscapeAndCloseBoxGiveTheRefusal) {
     DialogState state(introTemplate());
     EXPECT_EQ(state.key(Key::Escape), CMD_CANCEL);
     EXPECT_EQ(state.close(), CMD_CANCEL);
+    // Either starts the questions, as the refuse button does.
+    for (bool closeBox : {false, true}) {
+        DialogFlow flow;
+        const std::optional<int> command =
+            closeBox ? flow.state().close() : flow.state().key(Key::Escape);
+        ASSERT_TRUE(command.has_value());
+        EXPECT_TRUE(flow.command(*command));
+        ASSERT_EQ(flow.stage(), Stage::Question) << closeBox;
+        EXPECT_EQ(boxUp(flow).text, QUESTIONS[0]);
+    }
 }
 
 TEST(IntroDialog, KeyboardFocusAndMnemonics) {
@@ -159,15 +191,19 @@ TEST(CourseDialog, CourseRuleReadsOnlyTheFirstThreeButtons) {
     EXPECT_EQ(courseFromChecks(true, true, true), 0);  // the first checked wins
 }
 
-// Runs keys on a fresh course dialog with dial-up checked, then presses OK.
+// Agrees, runs keys on the course dialog and presses OK unless a key ended
+// it: the flow's result, or nothing while it is open.
 std::optional<int> courseAfter(const std::vector<Key>& keys) {
-    const Template& t = courseTemplate();
-    DialogState state(t);
-    state.checkRadio(indexOf(t, ID_RADIO_DIALUP));
+    DialogFlow flow;
+    flow.command(CMD_OK);
     for (Key k : keys) {
-        if (auto cmd = state.key(k)) return courseCommand(*cmd, state);
+        if (auto cmd = flow.state().key(k)) {
+            flow.command(*cmd);
+            break;
+        }
     }
-    return courseCommand(CMD_OK, state);
+    if (!flow.done()) flow.command(CMD_OK);
+    return flow.done() ? std::optional<int>(flow.result()) : std::nullopt;
 }
 
 TEST(CourseDialog, KeyboardPicksACourse) {
@@ -196,26 +232,39 @@ TEST(CourseDialog, TabEntersTheRadioGroupAtItsCheckedButton) {
     EXPECT_EQ(state.focus(), indexOf(t, ID_RADIO_ADSL));
 }
 
+// Agrees, runs `actions` on the course dialog, then presses OK: the course.
+int courseWith(const std::function<void(DialogState&)>& actions) {
+    DialogFlow flow;
+    flow.command(CMD_OK);
+    EXPECT_TRUE(flow.state().checkedId(ID_RADIO_DIALUP));  // checked when it opens
+    actions(flow.state());
+    EXPECT_FALSE(flow.command(42));  // no command of the course dialog
+    EXPECT_FALSE(flow.done());
+    EXPECT_TRUE(flow.command(CMD_OK));
+    return flow.done() ? flow.result() : -2;
+}
+
 TEST(CourseDialog, MouseAndSpaceCheckOneRadioAtATime) {
     const Template& t = courseTemplate();
-    DialogState state(t);
-    state.checkRadio(indexOf(t, ID_RADIO_DIALUP));
     const int hikari = indexOf(t, ID_RADIO_HIKARI), isdn = indexOf(t, ID_RADIO_ISDN);
-    state.mouseDown(hikari);
-    EXPECT_FALSE(state.checked(hikari));  // a click checks on release
-    EXPECT_EQ(state.mouseUp(hikari), std::nullopt);
-    EXPECT_TRUE(state.checked(hikari));
-    EXPECT_FALSE(state.checkedId(ID_RADIO_DIALUP));
-    EXPECT_EQ(courseCommand(CMD_OK, state), 3);
-
-    state.mouseDown(isdn);
-    state.mouseUp(isdn);
-    EXPECT_FALSE(state.checked(hikari));
-    state.key(Key::Down);
-    state.key(Key::SpaceDown);
-    state.key(Key::SpaceUp);
-    EXPECT_EQ(courseCommand(CMD_OK, state), 2);
-    EXPECT_EQ(courseCommand(42, state), std::nullopt);
+    const auto clickHikari = [hikari](DialogState& state) {
+        state.mouseDown(hikari);
+        EXPECT_FALSE(state.checked(hikari));  // a click checks on release
+        EXPECT_EQ(state.mouseUp(hikari), std::nullopt);
+        EXPECT_TRUE(state.checked(hikari));
+        EXPECT_FALSE(state.checkedId(ID_RADIO_DIALUP));
+    };
+    EXPECT_EQ(courseWith(clickHikari), 3);
+    EXPECT_EQ(courseWith([&](DialogState& state) {
+                  clickHikari(state);
+                  state.mouseDown(isdn);
+                  state.mouseUp(isdn);
+                  EXPECT_FALSE(state.checked(hikari));
+                  state.key(Key::Down);
+                  state.key(Key::SpaceDown);
+                  state.key(Key::SpaceUp);
+              }),
+              2);
 }
 
 TEST(MessageBox, YesNoCannotBeEscapedButOkCan) {
@@ -235,9 +284,9 @@ TEST(MessageBox, YesNoCannotBeEscapedButOkCan) {
     EXPECT_EQ(o.key(Key::Enter), CMD_OK);
 }
 
-// The non-blocking sequence the browser runs: the same boxes, in the same
-// order, with the same results as the blocking procedures above.
-TEST(DialogFlow, CommandSequencesGiveTheProceduresResults) {
+// Whole sequences of commands: the dialogs and boxes shown, in order, and the
+// result.
+TEST(DialogFlow, CommandSequencesGiveTheirResults) {
     struct Case {
         const char* name;
         std::vector<int> commands;
@@ -268,13 +317,13 @@ TEST(DialogFlow, CommandSequencesGiveTheProceduresResults) {
     }
 }
 
-TEST(DialogFlow, BoxesAreTheProceduresAndTheIntroKeepsItsFocus) {
+TEST(DialogFlow, TheIntroKeepsItsFocusUnderTheQuestions) {
     DialogFlow flow;
     flow.state().key(Key::Tab);  // focus on the refuse button
     const int focus = flow.state().focus();
     ASSERT_TRUE(flow.command(*flow.state().key(Key::Enter)));
     EXPECT_EQ(flow.stage(), DialogFlow::Stage::Question);
-    EXPECT_EQ(flow.layout().controls[0].text, refusalBox(0).text);
+    EXPECT_EQ(flow.layout().controls[0].text, QUESTIONS[0]);
     EXPECT_EQ(flow.icon(), Icon::Question);
     EXPECT_EQ(flow.state().key(Key::Escape), std::nullopt);  // a question must be answered
     flow.command(*flow.state().letter('n', true));
