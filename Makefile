@@ -21,6 +21,18 @@ BUILD_WEB  := build-web
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+# The builds below treat warnings as errors (a plain CMake build does not,
+# so that a newer compiler's new warning stops no one else's build). The
+# GCC build is a Release one, as a packager's is, so `make test` builds
+# every target with full optimization.
+WERROR     := VELNO_WERROR:BOOL=ON
+RELEASE    := CMAKE_BUILD_TYPE:STRING=Release
+
+# $(call settle,DIR,NAME:TYPE=VALUE ...) gives an existing build folder the
+# cache entries it lacks (one configured before they were set here).
+settle = @for e in $(2); do grep -qxF "$$e" $(1)/CMakeCache.txt || { \
+	  echo "Re-configuring $(1) with $(2)"; cmake -S . -B $(1) $(addprefix -D,$(2)) >/dev/null; \
+	  break; }; done
 
 .PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm \
 	test-wasm web web-test-deps install deb dist-win test-dist-win
@@ -45,17 +57,19 @@ deps:
 	fi
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -D$(RELEASE) -D$(WERROR) \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 
 $(BUILD_ASAN)/build.ninja:
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON \
-	  -DVELNO_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	  -DVELNO_BENCH=OFF -D$(WERROR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 build: deps $(BUILD)/build.ninja
+	$(call settle,$(BUILD),$(RELEASE) $(WERROR))
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps $(BUILD_ASAN)/build.ninja
+	$(call settle,$(BUILD_ASAN),$(WERROR))
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 test: build build-asan web web-test-deps
@@ -166,11 +180,12 @@ test-win32: win32 build
 # its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js. The glyphs of
 # the frame's texts are baked by the native build's velno-glyph-baker.
 $(BUILD_WASM)/build.ninja: | $(BUILD)/build.ninja
-	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(BUILD_WASM) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -D$(WERROR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
 wasm: deps $(BUILD_WASM)/build.ninja
+	$(call settle,$(BUILD_WASM),$(WERROR))
 	cmake --build $(BUILD_WASM) -j $(JOBS)
 	@ls -l $(BUILD_WASM)/velno-sim.wasm
 
@@ -179,12 +194,13 @@ wasm: deps $(BUILD_WASM)/build.ninja
 # the WebAssembly toolchain; the native build bakes the glyphs and renders
 # the music to Ogg Vorbis.
 $(BUILD_WEB)/build.ninja: | $(BUILD)/build.ninja
-	cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELNO_WEB=ON \
+	cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELNO_WEB=ON -D$(WERROR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
 	  -DVELNO_MUSIC_OGG=$(CURDIR)/$(BUILD)/resources/VELNO.ogg
 
 web: deps $(BUILD_WEB)/build.ninja
+	$(call settle,$(BUILD_WEB),$(WERROR))
 	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker velno-music-ogg
 	cmake --build $(BUILD_WEB) -j $(JOBS) --target site
 	@echo "The site is in $(BUILD_WEB)/site: python3 -m http.server -d $(BUILD_WEB)/site"

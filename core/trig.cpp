@@ -18,7 +18,49 @@
 #include <cstdint>
 #include <limits>
 
+// Every operation below must round to double on its own. A multiply-add
+// fused by the compiler (x86-64 with -mfma, AArch64, ...) skips a rounding
+// that the error-free transformations count on: built that way, one aim's
+// atan2 in ten and a quarter of the sines and cosines came out wrong. So
+// this file forbids contraction itself, whatever flags it is compiled with
+// (tests/core builds it with -ffp-contract=fast -mfma): GCC through its
+// optimize pragma (it ignores the standard FP_CONTRACT one), Clang through
+// its fp pragma. Clang's -ffp-contract=fast overrides that pragma, so the
+// products the transformations depend on also go through `rounded` below.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+// Flags that no pragma undoes: reassociation and finite-only math break the
+// double-double sums, and x87 arithmetic rounds to 64 bits first (32-bit x86
+// needs -msse2 -mfpmath=sse).
+#if defined(__FAST_MATH__)
+#error "core/trig.cpp needs IEEE arithmetic: compile it without -ffast-math"
+#endif
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "core/trig.cpp needs double operations rounded to double (on 32-bit x86: -msse2 -mfpmath=sse)"
+#endif
+
 namespace {
+
+// `v`, hidden from the optimizer: the compiler must take it as the rounded
+// double it is and cannot fuse the multiplication that made it with an
+// addition that uses it. Free where it stays in its register. WebAssembly
+// has no fused multiply-add; on other processors the value goes through
+// memory.
+inline double rounded(double v) {
+#if defined(__x86_64__) || defined(__SSE2_MATH__)
+    __asm__("" : "+x"(v));
+#elif defined(__aarch64__)
+    __asm__("" : "+w"(v));
+#elif !defined(__wasm__)
+    __asm__("" : "+m"(v));
+#endif
+    return v;
+}
 
 struct DD {
     double hi;
@@ -41,14 +83,14 @@ inline DD fastTwoSum(double a, double b) {
 
 // a = hi + lo, each half with at most 26 significant bits (|a| < 2^995).
 inline DD split(double a) {
-    const double t = 134217729.0 * a;  // 2^27 + 1
+    const double t = rounded(134217729.0 * a);  // 2^27 + 1
     const double hi = t - (t - a);
     return {hi, a - hi};
 }
 
 // a * b exactly, as a double-double.
 inline DD twoProd(double a, double b) {
-    const double p = a * b;
+    const double p = rounded(a * b);
     const DD as = split(a);
     const DD bs = split(b);
     const double err = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
@@ -426,3 +468,7 @@ double portableAtan2(double y, double x) {
     const double result = round(angle);
     return negY ? -result : result;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif

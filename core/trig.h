@@ -1,9 +1,10 @@
 // The missiles' trigonometry, computed by the game itself so that every build
 // (Linux, Windows 32 and 64-bit, WebAssembly) gets the same bits: only IEEE-754
 // double additions, subtractions, multiplications and divisions in
-// round-to-nearest, never fused (the core is compiled with
-// -ffp-contract=off, and the 32-bit Windows build with SSE2 doubles), no C
-// library calls.
+// round-to-nearest, never fused into multiply-adds (trig.cpp forbids that
+// itself, whatever the compiler flags, and refuses -ffast-math and x87
+// arithmetic: the 32-bit Windows build uses SSE2 doubles), no C library
+// calls.
 //
 // The results are the correctly rounded values in all the game's cases
 // (tests/core/trig_test.cpp checks every aim across the window against the

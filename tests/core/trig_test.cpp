@@ -111,7 +111,19 @@ double quadCos(double a, long double fallback) {
 #endif
 }
 
-TEST(PortableTrig, EveryAimAcrossTheWindowIsCorrectlyRounded) {
+class PortableTrig : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef VELNO_TRIG_WITH_FMA
+        // This build's trig.cpp may use FMA instructions (tests/core/CMakeLists.txt).
+        if (!__builtin_cpu_supports("fma")) {
+            GTEST_SKIP() << "this CPU has no FMA instructions";
+        }
+#endif
+    }
+};
+
+TEST_F(PortableTrig, EveryAimAcrossTheWindowIsCorrectlyRounded) {
     if (LDBL_MANT_DIG < 64) {
         GTEST_SKIP() << "needs an 80-bit long double";
     }
@@ -146,7 +158,7 @@ TEST(PortableTrig, EveryAimAcrossTheWindowIsCorrectlyRounded) {
     }
 }
 
-TEST(PortableTrig, SpecialArgumentsFollowTheCLibrary) {
+TEST_F(PortableTrig, SpecialArgumentsFollowTheCLibrary) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double pi = 0x1.921fb54442d18p+1;
@@ -189,7 +201,7 @@ TEST(PortableTrig, SpecialArgumentsFollowTheCLibrary) {
 
 // Far from the game's range, the reduction by quarter turns still keeps the
 // result within an ulp, up to the accurate range's end.
-TEST(PortableTrig, LargeArgumentsStayAccurate) {
+TEST_F(PortableTrig, LargeArgumentsStayAccurate) {
     long double worst = 0;
     double x = 0.75;
     while (x < TRIG_MAX_ARGUMENT) {

@@ -57,7 +57,10 @@ protected:
         for (int32_t y = 0; y < FrameCanvas::HEIGHT; ++y) {
             for (int32_t x = 0; x < FrameCanvas::WIDTH; ++x) {
                 if (live->pixel(x, y) != baked->pixel(x, y) && differences++ == 0) {
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    // Appended rather than `"(" + std::to_string(x) + ...`, which
+                    // GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
+                    first = '(';
+                    first += std::to_string(x) + ", " + std::to_string(y) + ')';
                 }
             }
         }
