@@ -1,7 +1,9 @@
-// Whole-file reading and writing for velno-sim on Windows (msvcrt) and
-// WebAssembly (wasi-libc), which have neither file locks nor symbolic links
-// to follow: the same size cap and regular-file rule as on Linux, and a write
-// through a temporary file renamed over the old one.
+// Whole-file reading and writing on Windows (msvcrt) and WebAssembly
+// (wasi-libc), which have neither file locks nor symbolic links to follow:
+// the same size cap and regular-file rule as on Linux, and a write through a
+// temporary file renamed over the old one. On Windows the paths are UTF-8 and
+// every call takes them as UTF-16, so any folder name works whatever the
+// system's code page.
 #include "shell/common/atomic_file.h"
 
 #include <fcntl.h>
@@ -20,7 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -28,39 +30,64 @@ namespace {
 // msvcrt (Windows, for velno-sim.exe) and wasi-libc (WebAssembly, which has
 // neither temporary-file names nor file modes).
 #if defined(_WIN32)
-int makeOneDirectory(const char* dir) { return ::_mkdir(dir); }
-int openUniqueTemporary(char* pattern) {
-    if (::_mktemp_s(pattern, std::strlen(pattern) + 1) != 0) {
+// A path as the system's wide calls take it.
+std::wstring native(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    }
+    return wide;
+}
+using FileInfo = struct _stat64;
+int statPath(const std::string& path, FileInfo& info) { return ::_wstat64(native(path).c_str(), &info); }
+int makeOneDirectory(const std::string& dir) { return ::_wmkdir(native(dir).c_str()); }
+std::FILE* openForReading(const std::string& path) { return ::_wfopen(native(path).c_str(), L"rb"); }
+int openUniqueTemporary(std::string& pattern) {
+    std::wstring wide = native(pattern);
+    if (::_wmktemp_s(wide.data(), wide.size() + 1) != 0) {
         return -1;
     }
-    return ::_open(pattern, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // The six characters chosen are ASCII: the UTF-8 name ends the same way.
+    for (std::size_t i = 0; i < 6; ++i) {
+        pattern[pattern.size() - 6 + i] = static_cast<char>(wide[wide.size() - 6 + i]);
+    }
+    return ::_wopen(wide.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                    _S_IREAD | _S_IWRITE);
 }
 bool flushToDisk(int fd) { return ::_commit(fd) == 0; }
 // rename() does not replace an existing file on Windows.
-bool replaceFile(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+bool replaceFile(const std::string& from, const std::string& to) {
+    if (MoveFileExW(native(from).c_str(), native(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
     errno = EACCES;
     return false;
 }
+int removeFile(const std::string& path) { return ::_wunlink(native(path).c_str()); }
 void flushFolder(const std::string&) {}
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
 // The POSIX names of the calls below.
 #define write _write
 #define close _close
-#define unlink _unlink
 #elif defined(__wasi__)
-int makeOneDirectory(const char* dir) { return ::mkdir(dir, 0755); }
+using FileInfo = struct stat;
+int statPath(const std::string& path, FileInfo& info) { return ::stat(path.c_str(), &info); }
+int makeOneDirectory(const std::string& dir) { return ::mkdir(dir.c_str(), 0755); }
+std::FILE* openForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 // The last six characters of `pattern` (XXXXXX) become a number not in use.
-int openUniqueTemporary(char* pattern) {
-    char* digits = pattern + std::strlen(pattern) - 6;
+int openUniqueTemporary(std::string& pattern) {
+    char* digits = pattern.data() + pattern.size() - 6;
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         unsigned n = ++counter * 2654435761u;
         for (int i = 0; i < 6; ++i, n /= 10) {
             digits[i] = static_cast<char>('0' + n % 10);
         }
-        const int fd = ::open(pattern, O_CREAT | O_EXCL | O_WRONLY, 0644);
+        const int fd = ::open(pattern.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -68,18 +95,23 @@ int openUniqueTemporary(char* pattern) {
     return -1;
 }
 bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
-bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+bool replaceFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+int removeFile(const std::string& path) { return ::unlink(path.c_str()); }
 void flushFolder(const std::string&) {}
+bool isSeparator(char c) { return c == '/'; }
 #else
 #error "atomic_file.cpp is the form for Linux"
 #endif
 
 std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
+    std::size_t slash = path.size();
+    while (slash > 0 && !isSeparator(path[slash - 1])) --slash;
+    if (slash == 0) {
         return ".";
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == 1 ? path.substr(0, 1) : path.substr(0, slash - 1);
 }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -104,23 +136,24 @@ bool makeDirectories(const std::string& dir) {
     if (dir.empty()) {
         return false;
     }
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) == 0) {
+    FileInfo info {};
+    if (statPath(dir, info) == 0) {
         return S_ISDIR(info.st_mode);
     }
     const std::string parent = folderOf(dir);
-    if (parent != dir && parent != "." && parent != "/" && !makeDirectories(parent)) {
+    // A drive ("C:") or the root ends the walk up.
+    const bool top = parent == "." || parent.size() == 1 ||
+                     (parent.size() == 2 && parent[1] == ':');
+    if (parent != dir && !top && !makeDirectories(parent)) {
         return false;
     }
-    return makeOneDirectory(dir.c_str()) == 0 || errno == EEXIST;
+    return makeOneDirectory(dir) == 0 || errno == EEXIST;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
     const std::string folder = folderOf(path);
-    std::string pattern = path + ".tmpXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = openUniqueTemporary(name.data());
+    std::string name = path + ".tmpXXXXXX";
+    const int fd = openUniqueTemporary(name);
     if (fd < 0) {
         error = "cannot write " + path + ": no temporary file in " + folder + ": " +
                 std::strerror(errno);
@@ -132,12 +165,12 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         ok = false;
         savedErrno = errno;
     }
-    if (ok && !replaceFile(name.data(), path.c_str())) {
+    if (ok && !replaceFile(name, path)) {
         ok = false;
         savedErrno = errno;
     }
     if (!ok) {
-        ::unlink(name.data());
+        removeFile(name);
         error = std::string("cannot write ") + path + ": " + std::strerror(savedErrno);
         return false;
     }
@@ -148,8 +181,8 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 ReadStatus readRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
                            std::string& reason) {
     bytes.clear();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    FileInfo info {};
+    if (statPath(path, info) != 0) {
         reason = std::strerror(errno);
         return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
     }
@@ -163,7 +196,7 @@ ReadStatus readRegularFile(const std::string& path, std::size_t limit, std::stri
                  std::to_string(static_cast<unsigned long long>(info.st_size)) + " bytes)";
         return ReadStatus::Failed;
     }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = openForReading(path);
     if (in == nullptr) {
         reason = std::strerror(errno);
         return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;

@@ -22,6 +22,7 @@
 #include "render/canvas.h"
 #include "render/catalogue.h"
 #include "shell/common/replay.h"
+#include "shell/common/arguments.h"
 #include "shell/common/options.h"
 #include "shell/common/runner.h"
 #include "shell/sdl/app_identity.h"
@@ -425,7 +426,7 @@ int main(int argc, char** argv) {
     {
         int exitCode = 0;
         std::string message;
-        if (!velno::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, exitCode,
+        if (!velno::parseOptions(velno::programArguments(argc, argv), options, exitCode,
                                  message)) {
             std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
             return exitCode;

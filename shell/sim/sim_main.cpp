@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/common/arguments.h"
 #include "shell/common/atomic_file.h"
 #include "shell/common/replay.h"
 #include "shell/common/runner.h"
@@ -72,9 +73,11 @@ int main(int argc, char** argv) {
 #if VELNO_SIM_SCREENSHOTS
     std::vector<ScreenshotRequest> screenshots;
 #endif
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    const std::vector<std::string> args = velno::programArguments(argc, argv);
+    const std::size_t count = args.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& arg = args[i];
+        const char* value = i + 1 < count ? args[i + 1].c_str() : nullptr;
         if (arg == "--course") {
             options.course = static_cast<int32_t>(parseNumber("--course", value, 3));
             haveCourse = true;
