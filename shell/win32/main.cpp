@@ -7,6 +7,7 @@
 #include "shell/win32/shell.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    startTimingReport();
     registerMainClass(instance);
     setUpHiScorePath();
 
@@ -54,5 +55,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     stopMusic();
     stopEffects();
     saveHiScore(gameState.course);
+    writeTimingReport();
     return static_cast<int>(message.wParam);
 }

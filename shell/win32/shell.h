@@ -60,3 +60,9 @@ void stopEffects();
 void setUpHiScorePath();
 uint32_t readHiScore(int32_t course);
 void saveHiScore(int32_t course);
+
+// The timing report (timing.cpp), asked for with VELNO_TIMING=1.
+void startTimingReport();
+// After a timer message: notes the tick if the game processed one.
+void noteTimerMessage(uint32_t lastTickTimeBefore);
+void writeTimingReport();

@@ -1,6 +1,9 @@
 #include "shell/win32/shell_logic.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -38,4 +41,28 @@ void toHiScorePath(char path[SHELL_PATH_SIZE]) {
     } else {
         std::strcpy(path, ".\\VELNO.INI");
     }
+}
+
+std::string describeTickPeriods(const uint32_t* tickTimes, std::size_t count) {
+    if (count < 2) {
+        return {};
+    }
+    std::vector<uint32_t> periods;
+    periods.reserve(count - 1);
+    for (std::size_t i = 1; i < count; ++i) {
+        periods.push_back(tickTimes[i] - tickTimes[i - 1]);
+    }
+    std::sort(periods.begin(), periods.end());
+    const auto over = static_cast<unsigned long>(
+        periods.end() - std::upper_bound(periods.begin(), periods.end(), 38u));
+    const double mean =
+        static_cast<double>(tickTimes[count - 1] - tickTimes[0]) / static_cast<double>(periods.size());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "velno: %lu ticks processed, mean period %.2f ms, p99 %u ms, max %u ms, "
+                  "%lu periods over 38 ms",
+                  static_cast<unsigned long>(count), mean,
+                  static_cast<unsigned>(periods[(periods.size() * 99 + 99) / 100 - 1]),
+                  static_cast<unsigned>(periods.back()), over);
+    return line;
 }

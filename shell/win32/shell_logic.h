@@ -4,7 +4,9 @@
 // Win32 code so that they build and are tested on any host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/game_state.h"
 #include "shell/common/stick_rules.h"
@@ -39,3 +41,9 @@ InputState foldInput(const uint8_t keys[256], const JoyReading& joy0, const JoyR
 // three characters become "INI"; a path of three characters or fewer becomes
 // ".\VELNO.INI".
 void toHiScorePath(char path[SHELL_PATH_SIZE]);
+
+// The timing report of the periods between processed ticks, one line:
+// "velno: N ticks processed, mean period M ms, p99 P ms, max X ms, K periods
+// over 38 ms"; empty for fewer than two ticks. `tickTimes` are the clock
+// readings of the processed ticks, in order.
+std::string describeTickPeriods(const uint32_t* tickTimes, std::size_t count);

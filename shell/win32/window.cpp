@@ -101,9 +101,12 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_TIMER:
+    case WM_TIMER: {
+        const uint32_t before = gameState.lastTickTime;
         tickGame(static_cast<unsigned>(wParam));
+        noteTimerMessage(before);
         return 0;
+    }
     case MM_MCINOTIFY:
         loopMusic(window, wParam);
         return 0;

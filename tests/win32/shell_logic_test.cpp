@@ -103,6 +103,19 @@ TEST(Win32HiScorePath, PathFillingTheBufferIsTerminated) {
     EXPECT_EQ(path.substr(path.size() - 3), "INI");
 }
 
+TEST(Win32Timing, ReportsThePeriodsBetweenTicks) {
+    const uint32_t steady[] = {0, 36, 72, 110, 146};
+    EXPECT_EQ(describeTickPeriods(steady, 5),
+              "velno: 5 ticks processed, mean period 36.50 ms, p99 38 ms, max 38 ms, "
+              "0 periods over 38 ms");
+    // Across the clock's wrap.
+    const uint32_t late[] = {0xFFFFFFF0u, 0x14u, 0x3Cu};
+    EXPECT_EQ(describeTickPeriods(late, 3),
+              "velno: 3 ticks processed, mean period 38.00 ms, p99 40 ms, max 40 ms, "
+              "1 periods over 38 ms");
+    EXPECT_EQ(describeTickPeriods(steady, 1), "");
+}
+
 std::string fromShiftJis(const char* text) {
     iconv_t converter = iconv_open("UTF-8", "CP932");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
