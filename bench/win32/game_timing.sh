@@ -5,7 +5,8 @@
 # (default 60) of play. Games are played one after another, each agreed to on
 # the dial-up course with the fire key held, until their ticks span
 # PLAY_SECONDS; VELNO_TIMING=1 makes the game write its tick times at its end.
-# The same figures as bench/shell/game_timing.sh gives for the Linux game.
+# The same figures as bench/shell/game_timing.sh gives for the Linux game,
+# and the CPU share of the game's process during play.
 #
 # Usage: [PLAY_SECONDS=N] bench/win32/game_timing.sh [VELNO.EXE] [WORKDIR]
 set -euo pipefail
@@ -58,9 +59,21 @@ wait_window() {  # wait_window NAME SECONDS -> the window id
     return 1
 }
 
+# utime + stime of the game's own process. Wine's launcher (start.exe, the
+# process started here) runs the game as a process of its own: the one whose
+# command line is the game's Windows path.
+exe_process() {  # exe_process FOLDER -> the pid of FOLDER/VELNO.EXE under Wine
+    local want="Z:${1//\//\\}\\VELNO.EXE" p
+    for p in $(pgrep -x VELNO.EXE); do
+        [ "$(tr -d '\0' <"/proc/$p/cmdline" 2>/dev/null)" = "$want" ] && { echo "$p"; return; }
+    done
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$exe_pid/stat" 2>/dev/null; }
+hz=$(getconf CLK_TCK)
+
 times=$work/tick-times
 : >"$times"
-span_ms=0 games=0
+span_ms=0 games=0 cpu_used=0 cpu_ms=0
 while [ "$span_ms" -lt $((PLAY_SECONDS * 1000)) ]; do
     dir=$work/game
     rm -rf "$dir" && mkdir -p "$dir"
@@ -72,10 +85,17 @@ while [ "$span_ms" -lt $((PLAY_SECONDS * 1000)) ]; do
     intro=$(wait_window '^模造MassPoster$' 90) && xdotool key --window "$intro" Return
     course=$(wait_window '^コース選択$' 20) && sleep 0.3 && xdotool key --window "$course" Return
     game=$(wait_window '^模造MassPoster - ' 20) || { echo "no game window" >&2; exit 1; }
+    exe_pid=$(exe_process "$dir")
     xdotool keydown --window "$game" space
-    # A dial-up game with the fire key held lasts a minute or so.
+    # A dial-up game with the fire key held lasts a minute or so. The CPU time
+    # the game's process used during play, sampled every second.
     deadline=$((SECONDS + 300))
-    while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 1; done
+    cpu0=$(cpu_ticks) t0=$(date +%s%3N) cpu1=$cpu0 t1=$t0
+    while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+        sleep 1
+        c=$(cpu_ticks) && [ -n "$c" ] && { cpu1=$c; t1=$(date +%s%3N); }
+    done
+    cpu_used=$((cpu_used + cpu1 - cpu0)) cpu_ms=$((cpu_ms + t1 - t0))
     xdotool keyup --window "$game" space 2>/dev/null || true
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
@@ -89,20 +109,20 @@ while [ "$span_ms" -lt $((PLAY_SECONDS * 1000)) ]; do
 done
 
 # Periods within each game, all games together.
-awk -v games="$games" '
-    {
+awk '{
         for (i = 2; i <= NF; ++i) {
             d = $i - $(i - 1)
             if (d < 0) d += 4294967296  # the clock wrapped
-            p[n++] = d; sum += d
+            print d
         }
-    }
+    }' "$times" | sort -n >"$work/periods"
+awk -v games="$games" '
+    { p[++n] = $1; sum += $1; if ($1 > 38) ++over }
     END {
-        asort(p)
-        over = 0
-        for (i = 1; i <= n; ++i) if (p[i] > 38) ++over
         k = int((n * 99 + 99) / 100)
         printf "%d games, %.1f s of play, %d periods: mean %.2f ms, p99 %d ms, max %d ms, " \
                "%d over 38 ms (%.1f%%) (36 ms wanted)\n",
                games, sum / 1000, n, sum / n, p[k], p[n], over, 100 * over / n
-    }' "$times"
+    }' "$work/periods"
+awk -v c="$cpu_used" -v hz="$hz" -v ms="$cpu_ms" \
+    'BEGIN { if (ms > 0) printf "CPU of the game process over %.1f s of play: %.1f%% of one core\n", ms / 1000, 100 * c / hz / (ms / 1000) }'

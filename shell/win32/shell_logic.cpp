@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,15 +31,20 @@ InputState foldInput(const uint8_t keys[256], const JoyReading& joy0, const JoyR
     return input;
 }
 
-void toHiScorePath(char path[SHELL_PATH_SIZE]) {
-    // The system may leave a path that fills the whole buffer unterminated.
-    path[SHELL_PATH_SIZE - 1] = '\0';
-    const std::size_t length = std::strlen(path);
-    if (length > 3) {
-        std::memcpy(path + length - 3, "INI", 3);
-    } else {
-        std::strcpy(path, ".\\VELNO.INI");
+bool TimerSchedule::isDue(uint32_t now, uint32_t& wait) const {
+    // Differences of the wrapping clock: a moment less than half the clock's
+    // range ahead is still to come.
+    const uint32_t ahead = due_ - now;
+    if (ahead == 0 || ahead > 0x7FFFFFFFu) {
+        wait = 0;
+        return true;
     }
+    wait = ahead;
+    return false;
+}
+
+void TimerSchedule::delivered(uint32_t now, bool processed, uint32_t lastTickTime) {
+    due_ = processed ? lastTickTime + TICK_PERIOD_MS : now + TICK_PERIOD_MS;
 }
 
 std::string describeTickPeriods(const uint32_t* tickTimes, std::size_t count) {

@@ -19,8 +19,8 @@ std::vector<uint32_t> tickTimes;
 }  // namespace
 
 void startTimingReport() {
-    char value[4] = {};
-    timing = GetEnvironmentVariableA("VELNO_TIMING", value, sizeof value) == 1 && value[0] == '1';
+    wchar_t value[4] = {};
+    timing = GetEnvironmentVariableW(L"VELNO_TIMING", value, 4) == 1 && value[0] == L'1';
     if (timing) {
         tickTimes.reserve(1 << 16);
     }
