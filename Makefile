@@ -44,14 +44,28 @@ PREFIX  ?= /usr/local
 
 all: build
 
-# Installs whatever of $(PACKAGES) is missing, without questions, and nothing else.
+# 32-bit Wine, which runs the 32-bit Windows build (on its own and inside a
+# 64-bit prefix), from Debian's i386 architecture; on amd64 machines only.
+PACKAGES_I386 := wine32:i386
+
+# Installs whatever of $(PACKAGES) (and on amd64 of $(PACKAGES_I386), adding
+# the i386 architecture to dpkg first) is missing, without questions, and
+# nothing else.
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
+	@SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	wanted="$(PACKAGES)"; \
+	if [ "$$(dpkg --print-architecture)" = amd64 ]; then \
+	  wanted="$$wanted $(PACKAGES_I386)"; \
+	  if ! dpkg --print-foreign-architectures | grep -qx i386; then \
+	    echo "Adding the i386 architecture (for 32-bit Wine)"; \
+	    $$SUDO dpkg --add-architecture i386 || exit 1; \
+	  fi; \
+	fi; \
+	missing=$$(for p in $$wanted; do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:" $$missing; \
-	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
@@ -135,13 +149,14 @@ deb: deps
 	@ls -l build-deb/*.deb
 
 # build-dist/velno-$(VERSION)-win64.zip and -win32.zip for Windows players:
-# VELNO.EXE, VELNO.MID and a read-me in Japanese and English (UTF-8 with a
-# byte order mark and CR LF line ends, so that Notepad shows it right).
+# VELNO.EXE, velno-sim.exe (the replay checker) and VELNO.MID of the zip's
+# machine, and a read-me in Japanese and English (UTF-8 with a byte order
+# mark and CR LF line ends, so that Notepad shows it right).
 dist-win: win32
 	rm -rf build-dist && mkdir -p build-dist
 	@set -e; for pair in win64:$(WIN32_X64) win32:$(WIN32_I686); do \
 	  name=velno-$(VERSION)-$${pair%%:*}; dir=build-dist/$$name; mkdir -p $$dir; \
-	  cp $${pair#*:}/VELNO.EXE resources/VELNO.MID $$dir/; \
+	  cp $${pair#*:}/VELNO.EXE $${pair#*:}/velno-sim.exe resources/VELNO.MID $$dir/; \
 	  { printf '\357\273\277'; sed 's/$$/\r/' shell/win32/README-dist.txt; } > $$dir/README.TXT; \
 	  touch -d @$$(git log -1 --format=%ct 2>/dev/null || date +%s) $$dir $$dir/*; \
 	  (cd build-dist && zip -X -q -r $$name.zip $$name); \
@@ -150,18 +165,19 @@ dist-win: win32
 	@ls -l build-dist/*.zip
 
 test-dist-win: dist-win
-	tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64)/VELNO.EXE $(WIN32_I686)/VELNO.EXE resources/VELNO.MID
+	tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64) $(WIN32_I686) resources/VELNO.MID
 
 # VELNO.EXE for Windows, cross-compiled with mingw-w64: 32-bit and 64-bit.
 WIN32_I686 := build-win32-i686
 WIN32_X64  := build-win32-x64
 
 $(WIN32_I686)/build.ninja:
-	cmake -S shell/win32 -B $(WIN32_I686) $(CMAKE_GEN) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/shell/win32/toolchain-i686-w64-mingw32.cmake
+	cmake -S shell/win32 -B $(WIN32_I686) $(CMAKE_GEN) -DVELNO_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/shell/win32/toolchain-i686-w64-mingw32.cmake \
+	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
 $(WIN32_X64)/build.ninja:
-	cmake -S shell/win32 -B $(WIN32_X64) $(CMAKE_GEN) \
+	cmake -S shell/win32 -B $(WIN32_X64) $(CMAKE_GEN) -DVELNO_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/shell/win32/toolchain-x86_64-w64-mingw32.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
@@ -170,8 +186,9 @@ win32: deps $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
 	cmake --build $(WIN32_X64) -j $(JOBS)
 	@ls -l $(WIN32_I686)/VELNO.EXE $(WIN32_X64)/VELNO.EXE
 
-# Checks both executables' headers, imports and resources, and plays the
-# 64-bit one under Wine (the 32-bit one cannot run on this kernel).
+# Checks both executables' headers, imports and resources, and plays each
+# under Wine: the 64-bit one in a 64-bit prefix, the 32-bit one in a 32-bit
+# prefix (Debian's 32-bit Wine, from `make deps`).
 test-win32: win32 build
 	cd $(WIN32_I686) && ctest --output-on-failure
 	cd $(WIN32_X64) && ctest --output-on-failure
@@ -215,7 +232,8 @@ web-test-deps: deps
 	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
 
 # The launcher's test, and the cross-platform check: the same games, byte for
-# byte, on Linux, under Wine and under Node.js, and each platform's replays
-# played back on the other two; the frames painted in wasm against native ones.
+# byte, on Linux, under Wine (64-bit and 32-bit) and under Node.js, and each
+# platform's replays played back on the other three; the frames painted in
+# wasm against native ones.
 test-wasm: wasm win32 build
 	cd $(BUILD_WASM) && ctest --output-on-failure

@@ -1,5 +1,12 @@
-// The texts of the intro dialog and its questions, as Shift-JIS byte strings.
+// The Windows shell's own texts, as Shift-JIS byte strings like every text of
+// the game: the title, the intro dialog's story and questions, and the notice
+// of a high score that could not be saved. They are converted to UTF-16 where
+// they are shown (fromShiftJis), so they read right under any system locale.
 #pragma once
+
+// The main window's first title, before the course caption replaces it, and
+// the caption of the game's own notices: 模造MassPoster.
+inline constexpr const char* GAME_TITLE = "\x96\xCD\x91\xA2MassPoster";
 
 // The story, in Shift-JIS with CR LF line breaks.
 inline constexpr const char* STORY_TEXT =
@@ -43,3 +50,10 @@ inline constexpr const char* QUESTIONS[] = {
 };
 inline constexpr const char* REFUSAL_TEXT = "\x83P\x83`!!";          // ケチ!!
 inline constexpr const char* REFUSAL_CAPTION = "\x89\xF1\x93\x9A";  // 回答
+
+// The notice shown when the high score could not be written (the file's path
+// follows it): ハイスコアを保存できませんでした。 and the same in English.
+inline constexpr const char* SAVE_FAILED_TEXT =
+    "\x83n\x83" "C\x83X\x83R\x83" "A\x82\xF0\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"
+    "\x82\xC5\x82\xB5\x82\xBD\x81" "B\r\n"
+    "The high score could not be saved.";

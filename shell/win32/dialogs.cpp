@@ -11,7 +11,9 @@ namespace {
 // Asks the three questions in turn; true only if every one is answered Yes.
 bool confirmRefusal(HWND dialog) {
     for (const char* question : QUESTIONS) {
-        if (MessageBoxA(dialog, question, QUESTION_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        if (MessageBoxW(dialog, fromShiftJis(question).c_str(),
+                        fromShiftJis(QUESTION_CAPTION).c_str(),
+                        MB_YESNO | MB_ICONQUESTION) != IDYES) {
             return false;
         }
     }
@@ -23,7 +25,7 @@ bool confirmRefusal(HWND dialog) {
 INT_PTR CALLBACK introDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        SetDlgItemTextA(dialog, CONTROL_STORY, STORY_TEXT);
+        SetDlgItemTextW(dialog, CONTROL_STORY, fromShiftJis(STORY_TEXT).c_str());
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -32,7 +34,8 @@ INT_PTR CALLBACK introDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return TRUE;
         case IDCANCEL:
             if (confirmRefusal(dialog)) {
-                MessageBoxA(dialog, REFUSAL_TEXT, REFUSAL_CAPTION, MB_OK | MB_ICONERROR);
+                MessageBoxW(dialog, fromShiftJis(REFUSAL_TEXT).c_str(),
+                            fromShiftJis(REFUSAL_CAPTION).c_str(), MB_OK | MB_ICONERROR);
                 EndDialog(dialog, IDCANCEL);
             }
             return TRUE;

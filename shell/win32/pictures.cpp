@@ -77,8 +77,15 @@ public:
 
     void setTransparentBackground() override { SetBkMode(context_, TRANSPARENT); }
 
+    // The frame's texts are Shift-JIS; drawn as UTF-16, they read the same
+    // whatever the system's ANSI code page. The longest is 57 bytes.
     void drawText(int32_t x, int32_t y, const char* text, int length) override {
-        TextOutA(context_, x, y, text, length);
+        wchar_t wide[128];
+        const int converted =
+            MultiByteToWideChar(SHIFT_JIS_CODE_PAGE, 0, text, length, wide, 128);
+        if (converted > 0) {
+            TextOutW(context_, x, y, wide, converted);
+        }
     }
 
 private:
@@ -93,11 +100,11 @@ void loadPicture(HINSTANCE instance, int number) {
         return;
     }
     Picture& picture = pictures[number - FIRST_PICTURE];
-    picture.bitmap = static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(number),
+    picture.bitmap = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(number),
                                                      IMAGE_BITMAP, 0, 0,
                                                      LR_SHARED | LR_DEFAULTSIZE));
     BITMAP info{};
-    if (picture.bitmap != nullptr && GetObjectA(picture.bitmap, sizeof info, &info) != 0) {
+    if (picture.bitmap != nullptr && GetObjectW(picture.bitmap, sizeof info, &info) != 0) {
         picture.width = info.bmWidth;
         picture.height = info.bmHeight;
     }

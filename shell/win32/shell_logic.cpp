@@ -1,6 +1,8 @@
 #include "shell/win32/shell_logic.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -29,13 +31,42 @@ InputState foldInput(const uint8_t keys[256], const JoyReading& joy0, const JoyR
     return input;
 }
 
-void toHiScorePath(char path[SHELL_PATH_SIZE]) {
-    // The system may leave a path that fills the whole buffer unterminated.
-    path[SHELL_PATH_SIZE - 1] = '\0';
-    const std::size_t length = std::strlen(path);
-    if (length > 3) {
-        std::memcpy(path + length - 3, "INI", 3);
-    } else {
-        std::strcpy(path, ".\\VELNO.INI");
+bool TimerSchedule::isDue(uint32_t now, uint32_t& wait) const {
+    // Differences of the wrapping clock: a moment less than half the clock's
+    // range ahead is still to come.
+    const uint32_t ahead = due_ - now;
+    if (ahead == 0 || ahead > 0x7FFFFFFFu) {
+        wait = 0;
+        return true;
     }
+    wait = ahead;
+    return false;
+}
+
+void TimerSchedule::delivered(uint32_t now, bool processed, uint32_t lastTickTime) {
+    due_ = processed ? lastTickTime + TICK_PERIOD_MS : now + TICK_PERIOD_MS;
+}
+
+std::string describeTickPeriods(const uint32_t* tickTimes, std::size_t count) {
+    if (count < 2) {
+        return {};
+    }
+    std::vector<uint32_t> periods;
+    periods.reserve(count - 1);
+    for (std::size_t i = 1; i < count; ++i) {
+        periods.push_back(tickTimes[i] - tickTimes[i - 1]);
+    }
+    std::sort(periods.begin(), periods.end());
+    const auto over = static_cast<unsigned long>(
+        periods.end() - std::upper_bound(periods.begin(), periods.end(), 38u));
+    const double mean =
+        static_cast<double>(tickTimes[count - 1] - tickTimes[0]) / static_cast<double>(periods.size());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "velno: %lu ticks processed, mean period %.2f ms, p99 %u ms, max %u ms, "
+                  "%lu periods over 38 ms",
+                  static_cast<unsigned long>(count), mean,
+                  static_cast<unsigned>(periods[(periods.size() * 99 + 99) / 100 - 1]),
+                  static_cast<unsigned>(periods.back()), over);
+    return line;
 }

@@ -1,11 +1,13 @@
 // The main window: its class, its creation, its messages, and the host
 // operations through which the game core invalidates, closes the window and
-// reads the clock.
+// reads the clock; and the conversion of the game's Shift-JIS texts to the
+// UTF-16 of the window and dialog calls.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include "core/game_state.h"
 #include "core/host.h"
+#include "shell/win32/dialog_texts.h"
 #include "shell/win32/shell.h"
 
 HINSTANCE appInstance = nullptr;
@@ -18,18 +20,15 @@ HFONT hudFont = nullptr;
 
 namespace {
 
-// The first title, before the course caption replaces it: 模造MassPoster.
-const char* const INITIAL_TITLE = "\x96\xCD\x91\xA2MassPoster";
-
 // Face names: ＭＳ ゴシック and ＭＳ Ｐゴシック.
 const char* const FACE_GOTHIC = "\x82l\x82r \x83S\x83V\x83" "b\x83N";
 const char* const FACE_P_GOTHIC = "\x82l\x82r \x82o\x83S\x83V\x83" "b\x83N";
 
 // Italic, Shift-JIS, TrueType outlines preferred, pitch-and-family 1.
 HFONT createGameFont(int height, int weight, bool italic, const char* face) {
-    return CreateFontA(height, 0, 0, 0, weight, italic ? TRUE : FALSE, FALSE, FALSE,
+    return CreateFontW(height, 0, 0, 0, weight, italic ? TRUE : FALSE, FALSE, FALSE,
                        SHIFTJIS_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       FIXED_PITCH, face);
+                       FIXED_PITCH, fromShiftJis(face).c_str());
 }
 
 void onCreate(HWND window) {
@@ -54,24 +53,38 @@ void onDestroy() {
 
 }  // namespace
 
+std::wstring fromShiftJis(const char* text, int length) {
+    const int size = MultiByteToWideChar(SHIFT_JIS_CODE_PAGE, 0, text, length, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(SHIFT_JIS_CODE_PAGE, 0, text, length, wide.data(), size);
+    if (length < 0) {
+        wide.pop_back();  // the terminator, converted too
+    }
+    return wide;
+}
+
 void registerMainClass(HINSTANCE instance) {
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = mainWindowProc;
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(107));
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(107));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = MAIN_CLASS_NAME;
-    RegisterClassA(&windowClass);
+    RegisterClassW(&windowClass);
 }
 
 HWND createMainWindow(HINSTANCE instance, int showState) {
     appInstance = instance;
-    HWND window = CreateWindowExA(0, MAIN_CLASS_NAME, INITIAL_TITLE, WS_CAPTION | WS_SYSMENU,
+    HWND window = CreateWindowExW(0, MAIN_CLASS_NAME, fromShiftJis(GAME_TITLE).c_str(),
+                                  WS_CAPTION | WS_SYSMENU,
                                   CW_USEDEFAULT, CW_USEDEFAULT, MAIN_WINDOW_WIDTH,
                                   MAIN_WINDOW_HEIGHT, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
@@ -87,7 +100,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_CREATE:
         // The host operations may run from the first paint on, which comes
-        // before CreateWindowExA returns.
+        // before CreateWindowExW returns.
         mainWindow = window;
         onCreate(window);
         return 0;
@@ -101,14 +114,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_TIMER:
+    case WM_TIMER: {
+        const uint32_t before = gameState.lastTickTime;
         tickGame(static_cast<unsigned>(wParam));
+        noteTimerMessage(before);
         return 0;
+    }
     case MM_MCINOTIFY:
         loopMusic(window, wParam);
         return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

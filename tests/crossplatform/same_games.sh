@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# Plays the games of games.txt with velno-sim on Linux, on Windows (under
-# Wine) and on WebAssembly (under Node.js) and checks that
-#   - each game's --dump output is byte for byte the same on all three;
-#   - a replay recorded on each platform plays back on the other two to the
+# Plays the games of games.txt with velno-sim on Linux, on 64-bit and 32-bit
+# Windows (under Wine) and on WebAssembly (under Node.js) and checks that
+#   - each game's --dump output is byte for byte the same on all four;
+#   - a replay recorded on each platform plays back on the other three to the
 #     footer it recorded;
 #   - the table still exercises what it is meant to (misfires, missiles).
 # Wine and Node.js take long to start, so all Windows work runs in one Wine
-# session (one cmd.exe batch) and the WebAssembly work in one Node.js process
-# per stage (wasm_batch.mjs; tools/velno-sim-wasm has its own test).
+# session (one cmd.exe batch in a 64-bit prefix, which runs the 32-bit
+# program too) and the WebAssembly work in one Node.js process per stage
+# (wasm_batch.mjs; tools/velno-sim-wasm has its own test).
 #
-# usage: same_games.sh NATIVE_SIM WINDOWS_SIM_EXE WASM_MODULE WORKDIR
+# usage: same_games.sh NATIVE_SIM WIN64_SIM_EXE WIN32_SIM_EXE WASM_MODULE WORKDIR
 set -uo pipefail
 native=$(realpath "$1")
-windows=$(realpath "$2")
-module=$(realpath "$3")
-mkdir -p "$4"
-workdir=$(realpath "$4")
+win64=$(realpath "$2")
+win32=$(realpath "$3")
+module=$(realpath "$4")
+mkdir -p "$5"
+workdir=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
-platforms="linux windows wasm"
+platforms="linux win64 win32 wasm"
+# What the checks call each platform.
+declare -A title=([linux]=Linux [win64]="64-bit Windows" [win32]="32-bit Windows" [wasm]=WebAssembly)
 failures=0 checks=0
 
 log() { echo "[$(date +%T)] $*"; }
@@ -28,7 +32,7 @@ check() {  # check DESCRIPTION COMMAND...
     checks=$((checks + 1))
     if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
-for f in "$native" "$windows" "$module"; do
+for f in "$native" "$win64" "$win32" "$module"; do
     [ -e "$f" ] || { echo "FAIL missing $f"; exit 1; }
 done
 
@@ -36,9 +40,10 @@ done
 # WebAssembly program sees only the current folder.
 run=$workdir/run
 rm -rf "$run"
-mkdir -p "$run"/linux "$run"/windows "$run"/wasm
+mkdir -p "$run"/linux "$run"/win64 "$run"/win32 "$run"/wasm
 cp "$here"/*.txt "$run"/
-cp "$windows" "$run"/velno-sim.exe
+cp "$win64" "$run"/velno-sim64.exe
+cp "$win32" "$run"/velno-sim32.exe
 cd "$run"
 names=() 
 declare -A options
@@ -75,30 +80,43 @@ for platform in linux wasm; do
     log "$platform: recorded the games in $(since "$start")"
 done
 
-# Windows, in one Wine session: record every game, then play back the
-# replays recorded on Linux and WebAssembly.
+# Windows, in one Wine session: record every game with both programs, then
+# play back the replays recorded on the other platforms.
 {
     echo '@echo off'
-    for name in "${names[@]}"; do
-        echo "velno-sim.exe ${options[$name]} --dump --record windows\\$name.vrp >windows\\$name.dump 2>windows\\$name.err"
-        echo "echo %ERRORLEVEL% >windows\\$name.rc"
-    done
-    for from in linux wasm; do
+    for bits in 64 32; do
         for name in "${names[@]}"; do
-            echo "velno-sim.exe --replay $from\\$name.vrp >windows\\from-$from-$name.out 2>&1"
-            echo "echo %ERRORLEVEL% >windows\\from-$from-$name.rc"
+            echo "velno-sim$bits.exe ${options[$name]} --dump --record win$bits\\$name.vrp >win$bits\\$name.dump 2>win$bits\\$name.err"
+            echo "echo %ERRORLEVEL% >win$bits\\$name.rc"
+        done
+    done
+    for bits in 64 32; do
+        for from in $platforms; do
+            [ "$from" = "win$bits" ] && continue
+            for name in "${names[@]}"; do
+                echo "velno-sim$bits.exe --replay $from\\$name.vrp >win$bits\\from-$from-$name.out 2>&1"
+                echo "echo %ERRORLEVEL% >win$bits\\from-$from-$name.rc"
+            done
         done
     done
 } | sed 's/$/\r/' >jobs.bat
 export WINEPREFIX=$workdir/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINESERVER WINELOADER DISPLAY
 trap 'wineserver -k 2>/dev/null' EXIT
+# A prefix made before 32-bit Wine was installed cannot run the 32-bit
+# program: made anew once.
+[ -f "$WINEPREFIX/.velno-wow64" ] || rm -rf "$WINEPREFIX"
 start=$(now_ms)
-[ -d "$WINEPREFIX" ] || log "creating the Wine prefix (once)"
+if [ ! -d "$WINEPREFIX" ]; then
+    log "creating the Wine prefix (once)"
+    wine wineboot -i >wineboot.log 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.velno-wow64"
+fi
 wine cmd /c jobs.bat >wine.log 2>&1
 log "windows: recorded the games and played the others' replays in $(since "$start")"
 
-# Linux and WebAssembly play back the other two platforms' replays.
+# Linux and WebAssembly play back the other platforms' replays.
 start=$(now_ms)
 for platform in linux wasm; do
     for from in $platforms; do
@@ -116,21 +134,22 @@ rc_of() { tr -d ' \r\n' <"$1" 2>/dev/null; }
 end_line() { grep -a '^end ' "$1" 2>/dev/null | tr -d '\r'; }
 for name in "${names[@]}"; do
     for platform in $platforms; do
-        check "$name: plays on $platform" test "$(rc_of "$platform/$name.rc")" = 0
+        check "$name: plays on ${title[$platform]}" test "$(rc_of "$platform/$name.rc")" = 0
     done
-    check "$name: Windows dump is the Linux one" cmp -s linux/"$name".dump windows/"$name".dump
-    check "$name: WebAssembly dump is the Linux one" cmp -s linux/"$name".dump wasm/"$name".dump
+    for platform in win64 win32 wasm; do
+        check "$name: ${title[$platform]} dump is the Linux one" cmp -s linux/"$name".dump "$platform/$name".dump
+    done
     expected=$(tail -1 linux/"$name".dump)
     for platform in $platforms; do
         for from in $platforms; do
             [ "$from" = "$platform" ] && continue
             out=$platform/from-$from-$name.out
-            check "$name: $from replay plays back on $platform to its footer" \
+            check "$name: ${title[$from]} replay plays back on ${title[$platform]} to its footer" \
                 test "$(rc_of "$platform/from-$from-$name.rc")" = 0 -a "$(end_line "$out")" = "$expected"
         done
     done
 done
-for platform in windows wasm; do
+for platform in win64 win32 wasm; do
     for name in "${names[@]}"; do
         if ! cmp -s linux/"$name".dump "$platform/$name".dump; then
             echo "first difference of $name, linux against $platform:"

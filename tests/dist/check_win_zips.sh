@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
 # Checks the two zips `make dist-win` writes for Windows players: each holds
-# one folder with VELNO.EXE (the build's own, of the right machine), VELNO.MID
-# and README.TXT (UTF-8 with a byte order mark, CR LF line ends, Japanese and
-# English), and nothing else; the archives test sound.
+# one folder with VELNO.EXE and velno-sim.exe (the build's own, of the zip's
+# machine), VELNO.MID and README.TXT (UTF-8 with a byte order mark, CR LF line
+# ends, Japanese and English, saying which zip suits which Windows and how to
+# check a replay), and nothing else; the archives test sound.
 #
-# usage: check_win_zips.sh DIST_DIR VERSION WIN64_EXE WIN32_EXE MUSIC
+# usage: check_win_zips.sh DIST_DIR VERSION WIN64_BUILD WIN32_BUILD MUSIC
 set -u
-dist=$1 version=$2 exe64=$3 exe32=$4 music=$5
+dist=$1 version=$2 build64=$3 build32=$4 music=$5
 work=$(mktemp -d /tmp/velno-dist-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-for pair in "win64:$exe64:x86-64" "win32:$exe32:80386"; do
-    IFS=: read -r flavour exe machine <<<"$pair"
+for pair in "win64:$build64:x86-64" "win32:$build32:80386"; do
+    IFS=: read -r flavour build machine <<<"$pair"
     name=velno-$version-$flavour
     zip=$dist/$name.zip
     [ -f "$zip" ] || { fail "no $zip"; continue; }
     unzip -tq "$zip" >/dev/null || fail "$zip does not test sound"
-    listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-    [ "$listing" = "$name/ $name/README.TXT $name/VELNO.EXE $name/VELNO.MID " ] ||
+    listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
+    [ "$listing" = "$name/ $name/README.TXT $name/VELNO.EXE $name/VELNO.MID $name/velno-sim.exe " ] ||
         fail "$zip holds: $listing"
     unzip -q "$zip" -d "$work/$flavour"
     dir=$work/$flavour/$name
-    cmp -s "$dir/VELNO.EXE" "$exe" || fail "$zip: VELNO.EXE is not $exe"
-    file -b "$dir/VELNO.EXE" 2>/dev/null | grep -q "$machine" || ! command -v file >/dev/null ||
-        fail "$zip: VELNO.EXE is not for $machine"
+    for program in VELNO.EXE velno-sim.exe; do
+        cmp -s "$dir/$program" "$build/$program" || fail "$zip: $program is not $build/$program"
+        file -b "$dir/$program" 2>/dev/null | grep -q "$machine" || ! command -v file >/dev/null ||
+            fail "$zip: $program is not for $machine"
+    done
     cmp -s "$dir/VELNO.MID" "$music" || fail "$zip: VELNO.MID is not $music"
     readme=$dir/README.TXT
     [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$zip: no byte order mark"
@@ -33,6 +36,10 @@ for pair in "win64:$exe64:x86-64" "win32:$exe32:80386"; do
     [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "$zip: not every line ends in CR LF"
     grep -q '遊び方' "$readme" || fail "$zip: no Japanese in README.TXT"
     grep -q 'How to play' "$readme" || fail "$zip: no English in README.TXT"
+    # Which zip for which Windows, and the replay check, in both languages.
+    grep -q "velno-.*-$flavour.zip" "$readme" || fail "$zip: README.TXT does not name the $flavour zip"
+    [ "$(grep -c 'velno-sim.exe --replay' "$readme")" -ge 2 ] ||
+        fail "$zip: README.TXT does not show the replay check in both languages"
     echo "ok   $zip ($(stat -c %s "$zip") bytes)"
 done
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -74,11 +76,7 @@ TEST(Win32Input, FoldsKeysAndSticks) {
 }
 
 std::string hiScorePathOf(const char* modulePath) {
-    char buffer[SHELL_PATH_SIZE];
-    std::memset(buffer, 'z', sizeof buffer);  // what lies behind the terminator is not read
-    std::memcpy(buffer, modulePath, std::strlen(modulePath) + 1);
-    toHiScorePath(buffer);
-    return buffer;
+    return hiScorePathFor(std::string(modulePath));
 }
 
 TEST(Win32HiScorePath, ReplacesTheLastThreeCharacters) {
@@ -86,21 +84,90 @@ TEST(Win32HiScorePath, ReplacesTheLastThreeCharacters) {
     EXPECT_EQ(hiScorePathOf("C:\\games\\velno.exe"), "C:\\games\\velno.INI");
     EXPECT_EQ(hiScorePathOf("C:\\A\\PLAY"), "C:\\A\\PINI");  // no extension: still the last three
     EXPECT_EQ(hiScorePathOf("ABCD"), "AINI");
+    // UTF-16, as on Windows: a folder outside every ANSI code page.
+    EXPECT_EQ(hiScorePathFor(std::u16string(u"C:\\V\u00E9lno \U0001F3AE \uAC8C\uC784\\VELNO.EXE")),
+              u"C:\\V\u00E9lno \U0001F3AE \uAC8C\uC784\\VELNO.INI");
 }
 
 TEST(Win32HiScorePath, ShortPathFallsBackToTheCurrentFolder) {
     EXPECT_EQ(hiScorePathOf(""), ".\\VELNO.INI");
     EXPECT_EQ(hiScorePathOf("EXE"), ".\\VELNO.INI");
+    EXPECT_EQ(hiScorePathFor(std::u16string(u"EXE")), u".\\VELNO.INI");
 }
 
-TEST(Win32HiScorePath, PathFillingTheBufferIsTerminated) {
-    // The system truncates a too-long path to the buffer without a terminator.
-    char buffer[SHELL_PATH_SIZE];
-    std::memset(buffer, 'A', sizeof buffer);
-    toHiScorePath(buffer);
-    const std::string path = buffer;
-    ASSERT_EQ(path.size(), static_cast<std::size_t>(SHELL_PATH_SIZE - 1));
-    EXPECT_EQ(path.substr(path.size() - 3), "INI");
+// GetModuleFileNameW: at most size - 1 characters and a terminator, and the
+// result `size` when the path was cut (Windows XP: `size` characters, no
+// terminator).
+struct ModulePath {
+    std::u16string path;
+    bool terminates;
+    std::size_t operator()(char16_t* buffer, std::size_t size) const {
+        if (path.size() < size) {
+            std::copy(path.begin(), path.end(), buffer);
+            buffer[path.size()] = u'\0';
+            return path.size();
+        }
+        const std::size_t kept = terminates ? size - 1 : size;
+        std::copy(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(kept), buffer);
+        if (terminates) {
+            buffer[kept] = u'\0';
+        }
+        return size;
+    }
+};
+
+TEST(Win32HiScorePath, ModulePathIsReadWholeOrNotAtAll) {
+    for (const bool terminates : {true, false}) {
+        for (const std::size_t length : {13u, 259u, 260u, 261u, 1000u, 32767u}) {
+            const std::u16string path = u"C:\\" + std::u16string(length - 13, u'\u00E9') + u"\\VELNO.EXE";
+            const std::u16string read = fetchWholePath<char16_t>(ModulePath{path, terminates});
+            EXPECT_TRUE(read == path) << length << " characters, read " << read.size();
+        }
+        // Longer than any path the system has: nothing rather than a part.
+        const std::u16string tooLong(40000, u'a');
+        EXPECT_TRUE(fetchWholePath<char16_t>(ModulePath{tooLong, terminates}).empty());
+    }
+    // A failed call.
+    EXPECT_TRUE(fetchWholePath<char16_t>([](char16_t*, std::size_t) { return std::size_t{0}; })
+                    .empty());
+}
+
+TEST(Win32Timer, MessageIsDueWhenTheGateOpens) {
+    uint32_t wait = 0;
+    TimerSchedule schedule(1000);
+    EXPECT_FALSE(schedule.isDue(1035, wait));
+    EXPECT_EQ(wait, 1u);
+    EXPECT_TRUE(schedule.isDue(1036, wait));
+    EXPECT_TRUE(schedule.isDue(1100, wait));  // late: at once
+    EXPECT_EQ(wait, 0u);
+
+    // Processed at 1037: the next 36 ms after the tick, not after the message.
+    schedule.delivered(1040, true, 1037);
+    EXPECT_EQ(schedule.due(), 1073u);
+    // Ignored (not in front): 36 ms after the message.
+    schedule.delivered(1080, false, 1037);
+    EXPECT_EQ(schedule.due(), 1116u);
+
+    // The clock wraps after 49.7 days.
+    TimerSchedule wrapping(0xFFFFFFF0u);
+    EXPECT_EQ(wrapping.due(), 0x14u);
+    EXPECT_FALSE(wrapping.isDue(0xFFFFFFFFu, wait));
+    EXPECT_EQ(wait, 0x15u);
+    EXPECT_TRUE(wrapping.isDue(0x14u, wait));
+    EXPECT_TRUE(wrapping.isDue(0x30u, wait));
+}
+
+TEST(Win32Timing, ReportsThePeriodsBetweenTicks) {
+    const uint32_t steady[] = {0, 36, 72, 110, 146};
+    EXPECT_EQ(describeTickPeriods(steady, 5),
+              "velno: 5 ticks processed, mean period 36.50 ms, p99 38 ms, max 38 ms, "
+              "0 periods over 38 ms");
+    // Across the clock's wrap.
+    const uint32_t late[] = {0xFFFFFFF0u, 0x14u, 0x3Cu};
+    EXPECT_EQ(describeTickPeriods(late, 3),
+              "velno: 3 ticks processed, mean period 38.00 ms, p99 40 ms, max 40 ms, "
+              "1 periods over 38 ms");
+    EXPECT_EQ(describeTickPeriods(steady, 1), "");
 }
 
 std::string fromShiftJis(const char* text) {
@@ -141,6 +208,9 @@ TEST(Win32DialogTexts, AreTheStoryAndQuestionsInShiftJis) {
     EXPECT_EQ(fromShiftJis(QUESTIONS[2]), "本当に本当に本当？");
     EXPECT_EQ(fromShiftJis(REFUSAL_TEXT), "ケチ!!");
     EXPECT_EQ(fromShiftJis(REFUSAL_CAPTION), "回答");
+    EXPECT_EQ(fromShiftJis(GAME_TITLE), "模造MassPoster");
+    EXPECT_EQ(fromShiftJis(SAVE_FAILED_TEXT),
+              "ハイスコアを保存できませんでした。\r\nThe high score could not be saved.");
 }
 
 }  // namespace

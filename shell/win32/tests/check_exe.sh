@@ -46,6 +46,26 @@ for dll in USER32.DLL GDI32.DLL WINMM.DLL KERNEL32.DLL; do
     check "imports $dll" grep -qx "$dll" <<<"$imports"
 done
 
+# A Unicode program: no ANSI call takes a path or a text. The C runtime's
+# start-up may look up its helper libraries by their fixed ASCII names.
+functions=$(awk '
+    /DLL Name: /        { dll = toupper($3); next }
+    /vma:  Hint/        { next }
+    dll != "" && NF == 3 && $2 ~ /^[0-9]+$/ { print dll ":" $3 }
+    /^$/                { dll = "" }
+' <<<"$private")
+ansi=$(grep -E '^(USER32|GDI32|KERNEL32|WINMM)\.DLL:.*[a-z0-9]A$' <<<"$functions" |
+    grep -Evx 'KERNEL32\.DLL:(GetModuleHandleA|LoadLibraryA)')
+check "the game's calls are the wide ones${ansi:+ (ANSI: $(echo $ansi))}" test -z "$ansi"
+for wide in USER32.DLL:DialogBoxParamW USER32.DLL:MessageBoxW KERNEL32.DLL:GetModuleFileNameW \
+            KERNEL32.DLL:WritePrivateProfileStringW WINMM.DLL:mciSendStringW GDI32.DLL:TextOutW; do
+    check "imports $wide" grep -qx "$wide" <<<"$functions"
+done
+# Windows XP's loader takes subsystem versions up to 5.2 (XP x64).
+subsystem=$(awk '/MajorSubsystemVersion/ { major = $2 } /MinorSubsystemVersion/ { minor = $2 }
+                 END { print major * 100 + minor }' <<<"$private")
+check "Windows XP can load it (subsystem version $((subsystem / 100)).$((subsystem % 100)))" test "$subsystem" -le 502
+
 # Resources: "Type: T" starts a type, "Name: N." names each entry of it.
 listing=$(awk '
     /Type: /  { sub(/.*Type: /, ""); sub(/[[:space:]]*$/, ""); type = $0 }

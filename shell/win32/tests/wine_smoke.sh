@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs VELNO.EXE under Wine in a private Xvfb display and a private Wine
-# prefix, drives its dialogs with xdotool and checks what a player would see:
+# prefix (64-bit for the x86_64 build, 32-bit for the i686 one), drives its
+# dialogs with xdotool and checks what a player would see:
 #   decline  - refusing the story: "No" to the second question keeps the
 #              dialog; three "Yes" and the final notice end the process with
 #              status 0 and no INI file;
@@ -11,15 +12,31 @@
 #   play     - agree, default course, fire held down, the game runs to its
 #              game over; status 0 and a fresh INI beside the executable. A
 #              screenshot taken before the first mail is compared with the
-#              software canvas's frame (banner, lanes, mailboxes, player).
+#              software canvas's frame (banner, lanes, mailboxes, player);
+#   unicode  - a folder whose name is outside the Japanese code page
+#              ("Vélno 🎮 게임"): the INI is saved beside the executable and
+#              the music is opened;
+#   western  - a Japanese folder under a Western locale (code page 1252):
+#              every dialog and window text reads right, the frame's texts
+#              are drawn as under the Japanese locale, the INI is saved and
+#              the music opened;
+#   unsaved  - an INI that cannot be written (a folder in its place): a
+#              notice says so when the game ends, which still ends with 0.
+# The windows' texts are read back from the system by velno-wintext.exe and
+# compared with window_texts.expected; the game writes Wine's trace of its
+# MIDI sequencer, which shows whether VELNO.MID was opened and read.
 #
-# usage: wine_smoke.sh VELNO.EXE WORKDIR NATIVE_BUILD ASSET_DIR
+# usage: wine_smoke.sh VELNO.EXE WORKDIR NATIVE_BUILD ASSET_DIR win64|win32 VELNO-WINTEXT.EXE
 set -uo pipefail
 exe=$(realpath "$1")
 mkdir -p "$2"
 work=$(realpath "$2")
 native=$3
 assets=$4
+winearch=${5:-win64}
+wintext=$(realpath "${6:-$(dirname "$exe")/velno-wintext.exe}")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
 shots=$work/shots
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -32,18 +49,27 @@ check() {  # check DESCRIPTION COMMAND...
     if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
 
-# Wine: a 64-bit prefix of our own, a Japanese locale (code page 932), no
-# Mono or Gecko prompts, quiet.
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine: a prefix of our own, of the executable's width; a Japanese locale
+# (code page 932) unless a run says otherwise; no Mono or Gecko prompts;
+# quiet, but for the MIDI sequencer's trace in the game's log.
+export WINEPREFIX=$work/prefix WINEARCH=$winearch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINESERVER WINELOADER
 locale_dir=$work/locale
-if [ ! -d "$locale_dir/ja_JP.UTF-8" ]; then
-    mkdir -p "$locale_dir"
-    localedef -i ja_JP -f UTF-8 "$locale_dir/ja_JP.UTF-8" || true
-fi
-[ -d "$locale_dir/ja_JP.UTF-8" ] || { echo "FAIL cannot build the ja_JP.UTF-8 locale"; exit 1; }
-# Wine takes its code page from the locale: Japanese gives 932.
-wine_ja() { env LOCPATH="$locale_dir" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@"; }
+for locale in ja_JP en_US; do
+    if [ ! -d "$locale_dir/$locale.UTF-8" ]; then
+        mkdir -p "$locale_dir"
+        localedef -i "$locale" -f UTF-8 "$locale_dir/$locale.UTF-8" || true
+    fi
+    [ -d "$locale_dir/$locale.UTF-8" ] || { echo "FAIL cannot build the $locale.UTF-8 locale"; exit 1; }
+done
+# Wine takes its code page from the locale: Japanese gives 932, American
+# English 1252.
+game_locale=ja_JP.UTF-8
+wine_in() {  # wine_in LOCALE ARGS...
+    local locale=$1; shift
+    env LOCPATH="$locale_dir" LANG="$locale" LC_ALL="$locale" wine "$@"
+}
+wine_ja() { wine_in ja_JP.UTF-8 "$@"; }
 
 # A display of our own; -displayfd picks a free number.
 rm -f "$work/display"
@@ -63,7 +89,7 @@ export DISPLAY=:$(head -1 "$work/display")
 log "Xvfb on $DISPLAY"
 
 if [ ! -f "$WINEPREFIX/.velno-ready" ]; then
-    log "creating the Wine prefix"
+    log "creating the Wine prefix ($winearch)"
     rm -rf "$WINEPREFIX"
     wine_ja wineboot -i >"$work/wineboot.log" 2>&1
     wineserver -w
@@ -118,16 +144,61 @@ craft_left() {  # craft_left SCREENSHOT: left edge of what is drawn in the craft
 }
 running() { [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; }
 
-# Starts a fresh copy of the executable in its own folder (the INI goes beside it).
+# Starts a fresh copy of the executable in its own folder (the INI goes
+# beside it), in the locale $game_locale.
 start_game() {  # start_game FOLDER [INI CONTENT]
     rm -rf "$1"
     mkdir -p "$1"
     cp "$exe" "$1/VELNO.EXE"
     [ -n "${2:-}" ] && printf '%s' "$2" >"$1/VELNO.INI"
     [ -f "$assets/VELNO.MID" ] && cp "$assets/VELNO.MID" "$1/"
-    (cd "$1" && exec timeout 300 env LOCPATH="$locale_dir" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine ./VELNO.EXE) >"$1/wine.log" 2>&1 &
+    (cd "$1" && exec timeout 300 env WINEDEBUG=-all,+mcimidi LOCPATH="$locale_dir" \
+        LANG="$game_locale" LC_ALL="$game_locale" wine ./VELNO.EXE) >"$1/wine.log" 2>&1 &
     game_pid=$!
 }
+# The sequencer found VELNO.MID and read its header.
+music_opened() {  # music_opened FOLDER
+    grep -aq 'MIDI_mciOpen ParentChunk ckid=MThd' "$1/wine.log" &&
+        ! grep -aq "Can't find file" "$1/wine.log"
+}
+
+# The texts of the windows on screen, read back by velno-wintext.exe in the
+# game's locale, against a section of window_texts.expected.
+notice=$(sed -n 's/^#define VELNO_MAKER_NOTICE_UTF8 "\(.*\)"$/\1/p' "$root/shell/common/maker_notice.h")
+texts=0
+expect_texts() {  # expect_texts SECTION CODEPAGE: the section's lines are all on screen
+    local section=$1 codepage=$2 read want missing=0
+    texts=$((texts + 1))
+    local kept=$shots/texts-$texts-$section.txt
+    wine_in "$game_locale" "$wintext" 2>/dev/null | tr -d '\r' >"$kept"
+    read=$(cat "$kept")
+    grep -qx "codepage $codepage" <<<"$read" ||
+        { echo "     code page: $(head -1 <<<"$read"), wanted $codepage"; missing=1; }
+    while IFS= read -r want; do
+        want=${want//@MAKER_NOTICE@/$notice}
+        if [ "${want: -1}" = "*" ]; then
+            # Only the start counts; compared as plain text, backslashes and all.
+            PREFIX=${want%\*} awk 'index($0, ENVIRON["PREFIX"]) == 1 { found = 1 } END { exit !found }' \
+                <<<"$read" && continue
+        else
+            grep -Fxq -- "$want" <<<"$read" && continue
+        fi
+        echo "     not on screen: $want"
+        missing=1
+    done < <(awk -v s="[$section]" '/^\[/ { on = ($0 == s); next } on && !/^#/' \
+                 "$here/window_texts.expected")
+    [ "$missing" -eq 0 ] || echo "     (read: $kept)"
+    [ "$missing" -eq 0 ]
+}
+# Two screenshots agree on a rectangle (WxH+X+Y), pixel for pixel.
+same_region() {  # same_region A.png B.png GEOMETRY
+    local differ
+    convert "$1" -crop "$3" +repage "$work/region-a.png" &&
+        convert "$2" -crop "$3" +repage "$work/region-b.png" || return 1
+    differ=$(compare -metric AE "$work/region-a.png" "$work/region-b.png" null: 2>&1)
+    [ "$differ" = 0 ] || { echo "     $differ pixels differ"; return 1; }
+}
+
 agree_and_start() {  # agrees, takes the default course; prints the game window's id
     local intro course
     intro=$(wait_window "$TITLE_INTRO" 60) && press "$intro" Return
@@ -160,7 +231,10 @@ check "decline: intro dialog shown" test -n "$intro"
 if [ -n "$intro" ]; then
     sleep 0.5
     screenshot "$intro" "$shots/intro.png"
+    check "decline: the intro dialog's texts" expect_texts intro 932
     press "$intro" Escape
+    wait_window '^質問$' 20 >/dev/null
+    check "decline: the first question's text" expect_texts question 932
     check "decline: first question, Yes" answer '^質問$' Return
     check "decline: second question, No" answer '^質問$' n
     sleep 0.5
@@ -186,6 +260,7 @@ check "cancel: course dialog shown" test -n "$course"
 if [ -n "$course" ]; then
     sleep 0.5
     screenshot "$course" "$shots/course.png"
+    check "cancel: the course dialog's texts" expect_texts course 932
     press "$course" Escape
 fi
 finish_game 20
@@ -219,6 +294,7 @@ check "close: exit status 0 (was $status)" test "$status" -eq 0
 ini=$(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null)
 check "close: the stored DIALUP high score was read and kept" grep -qx 'DIALUP=999999' <<<"$ini"
 check "close: the ISDN key is left alone" grep -qx 'ISDN=777' <<<"$ini"
+check "close: the music was opened" music_opened "$dir"
 
 # --- play ------------------------------------------------------------------
 log "play"
@@ -240,8 +316,8 @@ if [ -n "$game" ]; then
     # Hold the fire key through the keyboard state: shots hit good mails too,
     # and the misfires shorten a game that otherwise runs out by itself as
     # bad mails wreck the mailboxes. Held fire ends a dial-up game within
-    # about 3300 ticks (500 simulated seeds: median 1600), under three minutes
-    # at the 50 ms or so a tick takes under Wine. A screenshot every 3 s.
+    # about 3300 ticks (500 simulated seeds: median 1600), two minutes at
+    # 36 ms a tick. A screenshot every 3 s.
     xdotool keydown --window "$game" space 2>/dev/null
     n=0
     deadline=$((SECONDS + 270))
@@ -258,6 +334,87 @@ ini=$(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null)
 check "play: INI beside the executable with the DIALUP score" \
     grep -Eq '^\[HISCORE\]$' <<<"$ini"
 check "play: INI holds DIALUP=<score> ($(grep DIALUP <<<"$ini"))" grep -Eqx 'DIALUP=[0-9]+' <<<"$ini"
+
+check "play: the music was opened" music_opened "$dir"
+
+# --- unicode ---------------------------------------------------------------
+log "unicode"
+dir="$work/Vélno 🎮 게임"
+start_game "$dir"
+game=$(agree_and_start)
+check "unicode: game window shown" test -n "$game"
+if [ -n "$game" ]; then
+    sleep 1
+    check "unicode: the game window's title" expect_texts game 932
+    press "$game" alt+F4
+fi
+finish_game 20
+check "unicode: exit status 0 (was $status)" test "$status" -eq 0
+check "unicode: INI beside the executable ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null | tr '\n' ' '))" \
+    grep -Eqx $'DIALUP=[0-9]+\r?' "$dir/VELNO.INI"
+check "unicode: the music was opened" music_opened "$dir"
+
+# --- western ---------------------------------------------------------------
+log "western"
+game_locale=en_US.UTF-8
+dir="$work/ヴェルノ ゲーム"
+start_game "$dir"
+intro=$(wait_window "$TITLE_INTRO" 60)
+check "western: intro dialog shown" test -n "$intro"
+if [ -n "$intro" ]; then
+    sleep 0.5
+    screenshot "$intro" "$shots/western-intro.png"
+    check "western: the intro dialog's texts" expect_texts intro 1252
+    press "$intro" Return
+fi
+course=$(wait_window "$TITLE_COURSE" 20)
+check "western: course dialog shown" test -n "$course"
+if [ -n "$course" ]; then
+    sleep 0.5
+    screenshot "$course" "$shots/western-course.png"
+    check "western: the course dialog's texts" expect_texts course 1252
+    press "$course" Return
+fi
+game=$(wait_window "$TITLE_GAME" 20)
+check "western: game window shown" test -n "$game"
+if [ -n "$game" ]; then
+    sleep 1.5
+    screenshot "$game" "$shots/western-ready.png"
+    check "western: the game window's title" expect_texts game 1252
+    # The score line (HI-SCORE, SCORE, the lives' marks), drawn from the
+    # Shift-JIS text, is the very one the Japanese locale drew in "play".
+    check "western: the score line is drawn as under the Japanese locale" \
+        same_region "$shots/western-ready.png" "$shots/ready.png" 317x14+300+39
+    press "$game" alt+F4
+fi
+finish_game 20
+check "western: exit status 0 (was $status)" test "$status" -eq 0
+check "western: INI beside the executable ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null | tr '\n' ' '))" \
+    grep -Eqx $'DIALUP=[0-9]+\r?' "$dir/VELNO.INI"
+check "western: the music was opened" music_opened "$dir"
+game_locale=ja_JP.UTF-8
+
+# --- unsaved ---------------------------------------------------------------
+log "unsaved"
+dir=$work/unsaved
+start_game "$dir"
+mkdir "$dir/VELNO.INI"  # nothing can be written there
+game=$(agree_and_start)
+check "unsaved: game window shown" test -n "$game"
+if [ -n "$game" ]; then
+    sleep 1
+    press "$game" alt+F4
+    box=$(wait_window "$TITLE_INTRO" 20)
+    check "unsaved: a notice comes after the window" test -n "$box"
+    if [ -n "$box" ]; then
+        sleep 0.3
+        screenshot "$box" "$shots/unsaved-notice.png"
+        check "unsaved: the notice's text" expect_texts save-failed 932
+        press "$box" Return
+    fi
+fi
+finish_game 20
+check "unsaved: exit status 0 (was $status)" test "$status" -eq 0
 
 echo "screenshots in $shots"
 echo "$((checks - failures)) passed, $failures failed"
