@@ -8,20 +8,11 @@
 
 #include "shell/common/invariants.h"
 #include "shell/sim/simulation.h"
+#include "tests/core/dump_text.h"
 
 namespace {
 
-std::string dumpOf(const SimOptions& options) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    const SimResult result = runSimulation(options, out, nullptr);
-    printEndLine(out, result);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
+std::string dumpOf(const SimOptions& options) { return dumpText(options); }
 
 TEST(InputScript, ParsesRunsAndSkipsCommentsAndBlanks) {
     std::vector<InputRun> runs;

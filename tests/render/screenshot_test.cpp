@@ -10,6 +10,7 @@
 
 #include "shell/sim/screenshots.h"
 #include "shell/sim/simulation.h"
+#include "tests/core/dump_text.h"
 
 namespace {
 
@@ -114,24 +115,13 @@ TEST(ScreenshotObserver, PaintingLeavesTheDumpAsItIs) {
     options.seed = 2024;
     options.hiScore = 30;  // soon beaten
     options.bot = true;
-    auto dumpOf = [&options](SimObserver* observer) {
-        char* buffer = nullptr;
-        std::size_t size = 0;
-        std::FILE* out = open_memstream(&buffer, &size);
-        const SimResult result = runSimulation(options, out, observer);
-        printEndLine(out, result);
-        std::fclose(out);
-        std::string text(buffer, size);
-        std::free(buffer);
-        return text;
-    };
-    const std::string plain = dumpOf(nullptr);
+    const std::string plain = dumpText(options);
     SoftwareCanvas canvas;
     std::string error;
     canvas.init(error);
     const std::string shot = ::testing::TempDir() + "velno_dump_shot.png";
     ScreenshotObserver observer(canvas, {{400, shot}});
-    const std::string painted = dumpOf(&observer);
+    const std::string painted = dumpText(options, &observer);
     std::remove(shot.c_str());
     EXPECT_EQ(observer.saved(), 1);
     ASSERT_GT(plain.size(), 1000u);
