@@ -167,17 +167,18 @@ dist-win: win32
 test-dist-win: dist-win
 	tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64) $(WIN32_I686) resources/VELNO.MID
 
-# VELNO.EXE for Windows, cross-compiled with mingw-w64: 32-bit and 64-bit.
+# VELNO.EXE and velno-sim.exe for Windows, cross-compiled with mingw-w64,
+# 32-bit and 64-bit: the project's own CMake build with a toolchain file.
 WIN32_I686 := build-win32-i686
 WIN32_X64  := build-win32-x64
 
 $(WIN32_I686)/build.ninja:
-	cmake -S shell/win32 -B $(WIN32_I686) $(CMAKE_GEN) -DVELNO_WERROR=ON \
+	cmake -S . -B $(WIN32_I686) $(CMAKE_GEN) -DVELNO_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/shell/win32/toolchain-i686-w64-mingw32.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
 $(WIN32_X64)/build.ninja:
-	cmake -S shell/win32 -B $(WIN32_X64) $(CMAKE_GEN) -DVELNO_WERROR=ON \
+	cmake -S . -B $(WIN32_X64) $(CMAKE_GEN) -DVELNO_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/shell/win32/toolchain-x86_64-w64-mingw32.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 

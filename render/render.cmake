@@ -1,7 +1,7 @@
 # The frame renderer, in three libraries:
 #
-# velno_render_core: the frame, the bitmap decoder, the pixel surface, the
-#   frame canvas and the baked-glyph source. Standard library only, no SDL,
+# velno_render_core: over the frame (velno_frame), the bitmap decoder, the
+#   pixel surface, the frame canvas and the baked-glyph source. Standard library only, no SDL,
 #   SDL_ttf or fontconfig headers: it builds for any target, WebAssembly too.
 # velno_baked_glyphs: the glyph table that velno-glyph-baker renders with the
 #   live fonts at build time. A cross build (CMAKE_CROSSCOMPILING, such as the
@@ -10,7 +10,6 @@
 # velno_render: the native part, the live fonts (SDL_ttf, fontconfig) and PNG
 #   saving (SDL_image) in SoftwareCanvas; built where SDL2_ttf is found.
 add_library(velno_render_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_surface.cpp
@@ -18,7 +17,7 @@ add_library(velno_render_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/baked_glyphs.cpp
 )
 target_include_directories(velno_render_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(velno_render_core PUBLIC velno_core)
+target_link_libraries(velno_render_core PUBLIC velno_frame velno_core)
 # The pictures come from the catalogue; until it exists, hosts link their own.
 if(TARGET velno_catalogue)
   target_link_libraries(velno_render_core PUBLIC velno_catalogue)

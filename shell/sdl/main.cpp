@@ -25,6 +25,7 @@
 #include "shell/common/arguments.h"
 #include "shell/common/options.h"
 #include "shell/common/runner.h"
+#include "shell/common/tick_report.h"
 #include "shell/sdl/app_identity.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/dialogs.h"
@@ -48,9 +49,8 @@ bool windowClosed = false;
 // its start-up steps, its recording and what its end saves.
 velno::GameRunner& runner = velno::gameRunner();
 velno::Joysticks joysticks;
-bool reportTiming = false;
-// The times of the processed ticks, for the timing report.
-std::vector<uint32_t> tickTimes;
+// The processed ticks' times, for the timing report (VELNO_TIMING=1).
+velno::TickTimes tickTimes;
 
 // The largest whole factor whose window fits in 3/4 of the desktop.
 int defaultScale() {
@@ -282,7 +282,7 @@ void timerMessage(uint64_t& dueNs) {
     input.foreground = windowInFront();
     if (runner.isPlayersGame()) input.held = heldInput();
     const velno::StepResult step = runner.step(input);
-    if (step.ticked && reportTiming) tickTimes.push_back(gameState.lastTickTime);
+    if (step.ticked) tickTimes.note(gameState.lastTickTime);
     dueNs = momentOfMs(step.nextDueMs);
     paintIfDamaged();
 }
@@ -339,23 +339,6 @@ void runMessageLoop() {
         // A stream of other events must not hold the timer back.
         if (!windowClosed && clockNs() >= dueNs) timerMessage(dueNs);
     }
-}
-
-// With VELNO_TIMING=1: the periods between processed ticks, as the game's own
-// millisecond clock saw them.
-void reportTickPeriods() {
-    if (tickTimes.size() < 2) return;
-    std::vector<uint32_t> periods;
-    for (std::size_t i = 1; i < tickTimes.size(); ++i) periods.push_back(tickTimes[i] - tickTimes[i - 1]);
-    std::sort(periods.begin(), periods.end());
-    const std::size_t over = static_cast<std::size_t>(
-        periods.end() - std::upper_bound(periods.begin(), periods.end(), 38u));
-    std::fprintf(stderr,
-                 "velno: %zu ticks processed, mean period %.2f ms, p99 %u ms, max %u ms, "
-                 "%zu periods over 38 ms\n",
-                 tickTimes.size(),
-                 static_cast<double>(tickTimes.back() - tickTimes.front()) / periods.size(),
-                 periods[(periods.size() * 99 + 99) / 100 - 1], periods.back(), over);
 }
 
 // Where the high scores (and beside them the replays) are kept.
@@ -443,9 +426,7 @@ int main(int argc, char** argv) {
     } else if (options.demo) {
         runner.plan(velno::GamePlan::bot(options.course));
     }
-    const char* timing = std::getenv("VELNO_TIMING");
-    reportTiming = timing != nullptr && timing[0] == '1';
-    if (reportTiming) tickTimes.reserve(1 << 16);
+    tickTimes.start();
 
     velno::nameApplication();
     if (!openDisplay()) return 1;
@@ -506,7 +487,7 @@ int main(int argc, char** argv) {
     frameCanvas.invalidateAll();
     paintIfDamaged();
     runner.windowOpened(&screen);
-    if (reportTiming) {
+    if (tickTimes.on()) {
         const uint64_t now = wallClockMs();
         std::fprintf(stderr,
                      "velno: first frame at %llu, %llu ms after main (SDL and dialogs %llu ms, "
@@ -532,7 +513,7 @@ int main(int argc, char** argv) {
     velno::startMusic();
 
     runMessageLoop();
-    if (reportTiming) reportTickPeriods();
+    std::fputs(tickTimes.report().c_str(), stderr);
 
     // The game is saved before the sound is stopped, so that nothing the
     // audio does can lose it.

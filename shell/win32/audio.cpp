@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "core/host.h"
 #include "shell/win32/shell.h"
 
 namespace {
@@ -83,10 +82,24 @@ void stopEffects() {
     PlaySoundW(nullptr, nullptr, 0);
 }
 
-void playEffect(int number, bool noStop) {
-    DWORD flags = SND_RESOURCE | SND_ASYNC | SND_NOWAIT;
-    if (noStop) {
-        flags |= SND_NOSTOP;
+namespace {
+
+// The effects from the executable's "WAVE" resources, played without waiting;
+// the shot sound (noStop) never cuts another short.
+class SoundEffects final : public velno::GameEffects {
+public:
+    void play(int number, bool noStop) override {
+        DWORD flags = SND_RESOURCE | SND_ASYNC | SND_NOWAIT;
+        if (noStop) {
+            flags |= SND_NOSTOP;
+        }
+        PlaySoundW(MAKEINTRESOURCEW(number), appInstance, flags);
     }
-    PlaySoundW(MAKEINTRESOURCEW(number), appInstance, flags);
+};
+
+}  // namespace
+
+velno::GameEffects& soundEffects() {
+    static SoundEffects effects;
+    return effects;
 }

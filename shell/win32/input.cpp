@@ -1,8 +1,8 @@
-// Polling the keyboard and the two joysticks once per processed tick.
+// The keyboard state and the two joysticks, read at every timer message of
+// the player's game.
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "core/host.h"
 #include "shell/win32/shell.h"
 
 namespace {
@@ -17,11 +17,9 @@ JoyReading readJoystick(UINT id) {
 
 }  // namespace
 
-InputState sampleInput() {
+velno::HeldInput readHeldInput() {
     // A failed keyboard read leaves the table as it is: no key held.
     BYTE keys[256] = {};
     GetKeyboardState(keys);
-    const JoyReading joy0 = readJoystick(JOYSTICKID1);
-    const JoyReading joy1 = readJoystick(JOYSTICKID2);
-    return foldInput(keys, joy0, joy1);
+    return heldInputFrom(keys, readJoystick(JOYSTICKID1), readJoystick(JOYSTICKID2));
 }

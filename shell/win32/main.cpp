@@ -1,34 +1,38 @@
-// The process entry: the dialogs, the window, the new game, the timer and
-// the music, the message loop, then the shutdown that saves the high score.
+// VELNO.EXE: the process entry, the message loop and its timer messages.
+//
+// Start-up: the command line; for the player's game the high-score path and
+// the dialogs; the window with its first paint (banner only), the course
+// caption, the pictures, the rest of the new game, the timer and the music.
+// Shutdown stops the sound and then saves what the game's end asks for (the
+// high score and the replay) and reports a replay that played differently.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include "core/game_state.h"
+#include "shell/common/arguments.h"
+#include "shell/common/options.h"
+#include "shell/common/replay.h"
+#include "shell/common/tick_report.h"
 #include "shell/win32/shell.h"
 
 namespace {
 
-// Sends the game timer's message to the window, as the system timer would.
-void sendTimerMessage(HWND window) {
-    if (mainWindow == window) {
-        SendMessageW(window, WM_TIMER, GAME_TIMER_ID, 0);
-    }
-}
+velno::GameRunner& runner = velno::gameRunner();
+// The processed ticks' times, for the timing report (VELNO_TIMING=1).
+velno::TickTimes tickTimes;
+// When the loop sends the next timer message, on the timeGetTime clock.
+uint32_t nextDueMs = 0;
 
-}  // namespace
-
-int runMessageLoop(HWND window) {
-    // The system timer started with SetTimer comes on the system's own
-    // granularity (15.6 ms unless a program asks for finer), so a 36 ms
-    // timer would fire every 46.9 ms; and the game's gate drops a message
-    // that comes a millisecond early. So the loop sends the timer message
-    // itself, at the moment the gate opens: 36 ms after the last processed
-    // tick, waiting for it with the 1 ms timer resolution in force. The
-    // system timer's messages still come, and keep the game going while a
-    // modal loop runs instead of this one (the window being dragged, say);
-    // the game's gate decides which message makes a tick, whoever sent it.
-    TimerSchedule schedule(timeGetTime());
-    uint32_t seenTick = gameState.lastTickTime;
+// The system timer started with SetTimer comes on the system's own
+// granularity (15.6 ms unless a program asks for finer), so a 36 ms timer
+// would fire every 46.9 ms; and the game's gate drops a message that comes a
+// millisecond early. So the loop sends the timer message itself, at the
+// moment the runner says the gate opens, waiting for it with the 1 ms timer
+// resolution in force. The system timer's messages still come, and keep the
+// game going while a modal loop runs instead of this one (the window being
+// dragged, say); the game's gate decides which message makes a tick.
+int runMessageLoop() {
+    nextDueMs = timeGetTime() + TICK_PERIOD_MS;
     MSG message{};
     for (;;) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -38,24 +42,15 @@ int runMessageLoop(HWND window) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (gameState.lastTickTime != seenTick) {
-            // A tick made by the system timer's message: the next counts from it.
-            seenTick = gameState.lastTickTime;
-            schedule.delivered(seenTick, true, seenTick);
-        }
-        uint32_t wait = 0;
-        const uint32_t now = timeGetTime();
-        if (schedule.isDue(now, wait)) {
-            sendTimerMessage(window);
-            const bool processed = gameState.lastTickTime != seenTick;
-            seenTick = gameState.lastTickTime;
-            schedule.delivered(now, processed, seenTick);
+        const uint32_t wait = millisecondsUntil(nextDueMs, timeGetTime());
+        if (wait == 0) {
+            timerMessage(false);
             continue;
         }
-        if (wait <= 1) {
+        if (wait == 1) {
             // The last millisecond: a wait would end anywhere in the next
             // one, so yield until the clock turns.
-            while (!schedule.isDue(timeGetTime(), wait)) {
+            while (millisecondsUntil(nextDueMs, timeGetTime()) != 0) {
                 Sleep(0);
             }
             continue;
@@ -64,53 +59,136 @@ int runMessageLoop(HWND window) {
     }
 }
 
+// The game as the command line plans it: a replay, the built-in player, or
+// (with neither) the player's own, whose course the dialogs ask for. False
+// when the process ends here, with `status`.
+bool planGame(const velno::Options& options, int& status) {
+    if (!options.replay.empty()) {
+        Replay replay;
+        std::string error;
+        if (!readReplayFile(options.replay, replay, error)) {
+            tell("velno: " + error + "\n", true);
+            status = 2;
+            return false;
+        }
+        runner.plan(velno::GamePlan::playback(std::move(replay)));
+        return true;
+    }
+    if (options.demo) {
+        runner.plan(velno::GamePlan::bot(options.course));
+        return true;
+    }
+    const int course = runDialogs(GetModuleHandleW(nullptr));
+    if (course < 0) {
+        status = 0;  // refused or cancelled: no game, no file
+        return false;
+    }
+    runner.plan(velno::GamePlan::player(course));
+    return true;
+}
+
+}  // namespace
+
+void timerMessage(bool fromSystemTimer) {
+    velno::StepInput input;
+    input.nowMs = timeGetTime();
+    input.foreground = mainWindow != nullptr && GetForegroundWindow() == mainWindow;
+    if (runner.isPlayersGame()) {
+        input.held = readHeldInput();
+    }
+    const velno::StepResult step = runner.step(input);
+    if (step.ticked) {
+        tickTimes.note(gameState.lastTickTime);
+    }
+    if (!fromSystemTimer || step.ticked) {
+        nextDueMs = step.nextDueMs;
+    }
+}
+
+void keyPressed(int virtualKey) {
+    const bool ends =
+        (runner.source() == velno::InputSource::Bot && !isGameVirtualKey(virtualKey) &&
+         !isAltVirtualKey(virtualKey)) ||
+        (runner.source() == velno::InputSource::Replay && virtualKey == VK_ESCAPE);
+    if (ends) {
+        endGameFromOutside();
+    }
+}
+
+void endGameFromOutside() {
+    runner.endFromOutside();
+    // A window the game had already ended is closed all the same.
+    if (mainWindow != nullptr) {
+        DestroyWindow(mainWindow);
+    }
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    startTimingReport();
+    velno::Options options;
+    {
+        int status = 0;
+        std::string message;
+        if (!velno::parseOptions(velno::programArguments(0, nullptr), options, status, message)) {
+            tell(message, status != 0);
+            return status;
+        }
+    }
+    tickTimes.start();
     registerMainClass(instance);
     setUpHiScorePath();
-
-    // Refusing the story or cancelling the course ends the process before
-    // any window, timer, music or file of the game exists.
-    if (DialogBoxParamW(instance, MAKEINTRESOURCEW(DIALOG_INTRO), nullptr, introDialogProc, 0) ==
-        IDCANCEL) {
-        return 0;
+    {
+        int status = 0;
+        if (!planGame(options, status)) {
+            return status;
+        }
     }
-    const INT_PTR course =
-        DialogBoxParamW(instance, MAKEINTRESOURCEW(DIALOG_COURSE), nullptr, courseDialogProc, 0);
-    if (course == -1) {
-        return 0;
-    }
-    setCourse(static_cast<int32_t>(course));
+    const int32_t course = runner.course();
 
+    runner.beginBeforeWindow();
     loadPicture(instance, 147);  // the banner, which the first paint draws
     blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    setStartingLives();
-
     HWND window = createMainWindow(instance, SW_SHOWNORMAL);
     if (window == nullptr) {
-        return 0;
+        tell("velno: cannot create the game window\n", true);
+        return 1;
     }
-    SetWindowTextW(window, fromShiftJis(COURSES[gameState.course].caption).c_str());
-    setSpawnTimers();
+    runner.windowOpened(&windowScreen());
+    SetWindowTextW(window, fromShiftJis(COURSES[course].caption).c_str());
     loadGamePictures(instance);
-    randomSeed(GetTickCount());
-    layOutRungs();
-    gameState.hiScore = readHiScore(gameState.course);
-    enterReadyPhase();
+    // The random source is seeded from the clock (a replay's own seed wins),
+    // and the stored high score is read for the player's games only.
+    const uint32_t storedHiScore =
+        runner.isPlayersGame() ? readHiScore(COURSES[course].hiScoreKey) : 0;
+    runner.setEffects(&soundEffects());
+    runner.beginAfterWindow(GetTickCount(), storedHiScore);
     // The 1 ms resolution first, for the game's whole life: the clock the
     // game's gate reads, the timer and the loop's waits all follow it.
     timeBeginPeriod(1);
     SetTimer(window, GAME_TIMER_ID, TICK_PERIOD_MS, nullptr);
     startMusic(window);
 
-    const int code = runMessageLoop(window);
+    runMessageLoop();
+    // A window destroyed by anything but the game ends the game there.
+    runner.endFromOutside();
 
     // The window is gone by now; its handle is only a key for the timer.
     timeEndPeriod(1);
     KillTimer(window, GAME_TIMER_ID);
     stopMusic();
     stopEffects();
-    saveHiScore(gameState.course);
-    writeTimingReport();
-    return code;
+    writeToStandardError(tickTimes.report());
+
+    const velno::GameEnd end = runner.finish();
+    if (end.savesHiScore) {
+        saveHiScore(end.hiScoreKey, end.hiScore);
+    }
+    if (end.keepsReplay) {
+        keepReplay(end.recording);
+    }
+    if (!end.playbackDifference.empty()) {
+        tell("velno: " + options.replay + ": the playback differs from the recording: " +
+                 end.playbackDifference + "\n",
+             true);
+    }
+    return end.exitStatus;
 }

@@ -1,8 +1,13 @@
 // The Windows shell of velno: the handles it owns and the steps that
 // wWinMain strings together. Everything runs on the one thread of the
-// message loop. The shell is a Unicode program: every path, file name, window
-// and dialog text goes through the system's wide (UTF-16) calls, so that
-// neither the folder's name nor the system's ANSI code page matters.
+// message loop. The game itself (its input source, start-up order, stepping,
+// recording and what its end saves) is the shared runner's
+// (shell/common/runner.h); this shell gives it the window, the clock, the
+// keys and sticks, the sound and the files.
+//
+// The shell is a Unicode program: every path, file name, window and dialog
+// text goes through the system's wide (UTF-16) calls, so that neither the
+// folder's name nor the system's ANSI code page matters.
 #pragma once
 
 #include <windows.h>
@@ -10,16 +15,13 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/common/runner.h"
 #include "shell/win32/shell_logic.h"
 
 // Resource numbers of the dialogs and of the intro dialog's story box.
 constexpr int DIALOG_INTRO = 129;
 constexpr int DIALOG_COURSE = 146;
 constexpr int CONTROL_STORY = 1000;
-constexpr int CONTROL_COURSE_DIALUP = 1001;
-constexpr int CONTROL_COURSE_ISDN = 1002;
-constexpr int CONTROL_COURSE_ADSL = 1003;
-constexpr int CONTROL_COURSE_HIKARI = 1004;
 
 // The main window's class name and outer size.
 constexpr const wchar_t* MAIN_CLASS_NAME = L"VELNO";
@@ -44,40 +46,59 @@ extern HFONT hudFont;
 // system cannot convert it.
 std::wstring fromShiftJis(const char* text, int length = -1);
 constexpr UINT SHIFT_JIS_CODE_PAGE = 932;
+// UTF-8 to and from UTF-16, as the shared code and the wide calls take text.
+std::wstring fromUtf8(const std::string& text);
+std::string toUtf8(const std::wstring& text);
 
-// Main window (window.cpp).
+// Main window (window.cpp). The game's window as the runner sees it: the
+// invalidations go to InvalidateRect, its end destroys the window.
 void registerMainClass(HINSTANCE instance);
 HWND createMainWindow(HINSTANCE instance, int showState);
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+velno::GameScreen& windowScreen();
 
 // Pictures (pictures.cpp): loaded shared, never freed.
 void loadPicture(HINSTANCE instance, int number);
 void loadGamePictures(HINSTANCE instance);
 void paintMainWindow(HDC paintContext);
 
-// Dialogs (dialogs.cpp).
-INT_PTR CALLBACK introDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK courseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Dialogs (dialogs.cpp): the intro, its refusal and the course dialog. The
+// course 0 to 3, or -1 when the story was refused or the course cancelled.
+int runDialogs(HINSTANCE instance);
 
 // Music and effects (audio.cpp).
 void startMusic(HWND window);
 void loopMusic(HWND window, WPARAM notifyCode);
 void stopMusic();
 void stopEffects();
+velno::GameEffects& soundEffects();
 
-// The message loop (main.cpp): runs until the quit message and returns its
-// code. It also sends the game timer's messages, each at the moment the
-// game's 36 ms gate opens.
-int runMessageLoop(HWND window);
+// What the player holds now: the keyboard state and the two joysticks
+// (input.cpp).
+velno::HeldInput readHeldInput();
 
-// High-score file (hiscore.cpp).
+// The game's timer and keys (main.cpp). A timer message steps the game; one
+// from the system timer (SetTimer, which keeps the game going while a modal
+// loop runs) moves the loop's own schedule only when it made a tick.
+void timerMessage(bool fromSystemTimer);
+// A key pressed in the game's window: ends a built-in player's game (any
+// key but the game's and Alt) or a replay (Escape), as the close box does.
+void keyPressed(int virtualKey);
+// The close box, Alt+F4, the desktop: the game ends here.
+void endGameFromOutside();
+
+// High-score file and replays (files.cpp), beside the executable.
 void setUpHiScorePath();
-uint32_t readHiScore(int32_t course);
+uint32_t readHiScore(const char* key);
 // False when the file could not be written; then a notice says so.
-bool saveHiScore(int32_t course);
+bool saveHiScore(const char* key, uint32_t hiScore);
+// Keeps the player's game as the course's latest (and best) replay in the
+// folder "replays" beside the high-score file; a notice when it cannot.
+void keepReplay(const Replay& recording);
 
-// The timing report (timing.cpp), asked for with VELNO_TIMING=1.
-void startTimingReport();
-// After a timer message: notes the tick if the game processed one.
-void noteTimerMessage(uint32_t lastTickTimeBefore);
-void writeTimingReport();
+// Messages of the command line and of the game's end (messages.cpp): on the
+// standard stream the program was given (a console, a file, a pipe), else in
+// a message box. `mistake` picks standard error and the error icon.
+void tell(const std::string& utf8, bool mistake);
+// To standard error only, where there is one (the timing report).
+void writeToStandardError(const std::string& utf8);

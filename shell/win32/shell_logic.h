@@ -1,30 +1,44 @@
-// The Windows shell's decisions that need no Windows call: folding the
-// keyboard and joystick readings into one tick's input, deriving the
-// high-score file's path from the executable's path, the moment of the next
-// timer message and the timing report. Kept apart from the Win32 code so that
-// they build and are tested on any host.
+// The Windows shell's decisions that need no Windows call: the game's keys by
+// their virtual-key codes, the high-score file's and the replays' places
+// from the executable's path, and the wait for the next timer message. Kept
+// apart from the Win32 code so that they build and are tested on any host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "core/game_state.h"
-#include "shell/common/stick_rules.h"
+#include "shell/common/game_keys.h"
 
 // The first size tried for a path buffer, the system's MAX_PATH; a longer
 // path gets a larger buffer, up to the longest path the system has.
 constexpr std::size_t SHELL_PATH_SIZE = 260;
 constexpr std::size_t SHELL_LONGEST_PATH = 32768;
 
-// Virtual-key codes of the game's keys.
-constexpr int KEY_SHIFT = 0x10;
-constexpr int KEY_CONTROL = 0x11;
-constexpr int KEY_SPACE = 0x20;
-constexpr int KEY_LEFT = 0x25;
-constexpr int KEY_RIGHT = 0x27;
-constexpr int KEY_X = 0x58;
-constexpr int KEY_Z = 0x5A;
+// The game's keys by their virtual-key codes. Either Shift key sets VK_SHIFT
+// as well as its own code, either Ctrl key VK_CONTROL.
+struct VirtualKeyPlace {
+    int code;
+    velno::GameKey key;
+};
+constexpr VirtualKeyPlace VIRTUAL_KEYS[] = {
+    {0x25, velno::GameKey::Left},        // VK_LEFT
+    {0x27, velno::GameKey::Right},       // VK_RIGHT
+    {0x20, velno::GameKey::Space},       // VK_SPACE
+    {0x58, velno::GameKey::X},           // 'X'
+    {0x5A, velno::GameKey::Z},           // 'Z'
+    {0x10, velno::GameKey::LeftShift},   // VK_SHIFT
+    {0xA0, velno::GameKey::LeftShift},   // VK_LSHIFT
+    {0xA1, velno::GameKey::RightShift},  // VK_RSHIFT
+    {0x11, velno::GameKey::LeftCtrl},    // VK_CONTROL
+    {0xA2, velno::GameKey::LeftCtrl},    // VK_LCONTROL
+    {0xA3, velno::GameKey::RightCtrl},   // VK_RCONTROL
+};
+// The Alt keys (VK_MENU, VK_LMENU, VK_RMENU), which a built-in player's game
+// lets pass as it does the game's keys.
+bool isAltVirtualKey(int code);
+// True for a code of the table above.
+bool isGameVirtualKey(int code);
 
 // One joystick read: `ok` is false when the read failed, and then the other
 // fields are not looked at.
@@ -34,10 +48,16 @@ struct JoyReading {
     uint32_t buttons;
 };
 
-// Folds the 256-byte key-down table (bit 7 set means held) and the readings
-// of joysticks 0 and 1 into the input of one tick. Left wins over right on
-// the sticks, as it does in player movement.
-InputState foldInput(const uint8_t keys[256], const JoyReading& joy0, const JoyReading& joy1);
+// What the player holds, from the 256-byte key-down table (bit 7 set means
+// held; the toggle bit is never looked at) and the readings of joysticks 0
+// and 1. A failed read counts as a centred stick with no button down.
+velno::HeldInput heldInputFrom(const uint8_t keys[256], const JoyReading& joy0,
+                               const JoyReading& joy1);
+
+// Milliseconds from `now` until `due` on the wrapping millisecond clock; 0
+// when `due` has come (a moment less than half the clock's range ahead is
+// still to come).
+uint32_t millisecondsUntil(uint32_t due, uint32_t now);
 
 // Reads a path whole through `fetch(buffer, size)`, which behaves as the
 // system's GetModuleFileNameW: it returns the length written, and returns
@@ -77,31 +97,21 @@ std::basic_string<Char> hiScorePathFor(std::basic_string<Char> path) {
     return std::basic_string<Char>(fallback, fallback + sizeof fallback - 1);
 }
 
-// When the game timer's next message is due. The message loop sends it at
-// the very moment the game's 36 ms gate opens after the last processed tick,
-// so that no tick waits for the system timer's coarse granularity; while the
-// game ignores the messages (its window is not in front) they come every
-// 36 ms. Times are readings of the wrapping millisecond clock.
-class TimerSchedule {
-public:
-    // The first message comes one period after `now`, as from SetTimer.
-    explicit TimerSchedule(uint32_t now) : due_(now + TICK_PERIOD_MS) {}
-    // True when the message is due at `now`; otherwise `wait` receives the
-    // milliseconds left.
-    bool isDue(uint32_t now, uint32_t& wait) const;
-    // After a timer message delivered at `now`: `processed` says whether the
-    // game took it as a tick, `lastTickTime` is the game's time of its last
-    // processed tick. A tick processed through another timer message counts
-    // the same (call with `processed` true).
-    void delivered(uint32_t now, bool processed, uint32_t lastTickTime);
-    uint32_t due() const { return due_; }
-
-private:
-    uint32_t due_;
-};
-
-// The timing report of the periods between processed ticks, one line:
-// "velno: N ticks processed, mean period M ms, p99 P ms, max X ms, K periods
-// over 38 ms"; empty for fewer than two ticks. `tickTimes` are the clock
-// readings of the processed ticks, in order.
-std::string describeTickPeriods(const uint32_t* tickTimes, std::size_t count);
+// The folder "replays" beside the high-score file: the file's folder (up to
+// its last backslash or slash; the current folder when it has none) and
+// "\replays".
+template <typename Char>
+std::basic_string<Char> replaysFolderFor(const std::basic_string<Char>& hiScorePath) {
+    const char replays[] = "replays";
+    std::basic_string<Char> folder;
+    const Char separators[] = {Char('\\'), Char('/'), Char()};
+    const std::size_t slash = hiScorePath.find_last_of(separators);
+    if (slash == std::basic_string<Char>::npos) {
+        folder.assign(1, Char('.'));
+    } else {
+        folder = hiScorePath.substr(0, slash);
+    }
+    folder += Char('\\');
+    folder.append(replays, replays + sizeof replays - 1);
+    return folder;
+}

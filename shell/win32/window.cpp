@@ -1,12 +1,10 @@
-// The main window: its class, its creation, its messages, and the host
-// operations through which the game core invalidates, closes the window and
-// reads the clock; and the conversion of the game's Shift-JIS texts to the
-// UTF-16 of the window and dialog calls.
+// The main window: its class, its creation, its messages, and the screen
+// through which the runner invalidates and closes it; and the conversions of
+// the game's Shift-JIS and the shared code's UTF-8 texts to the UTF-16 of
+// the window and dialog calls.
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "core/game_state.h"
-#include "core/host.h"
 #include "shell/win32/dialog_texts.h"
 #include "shell/win32/shell.h"
 
@@ -51,7 +49,63 @@ void onDestroy() {
     PostQuitMessage(0);
 }
 
+// The window as the runner sees it. After the window's destruction nothing
+// is left to repaint or close.
+class WindowScreen final : public velno::GameScreen {
+public:
+    void invalidate(const Rect& area) override {
+        if (mainWindow != nullptr) {
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            InvalidateRect(mainWindow, &rect, TRUE);
+        }
+    }
+    void invalidateAll() override {
+        if (mainWindow != nullptr) {
+            InvalidateRect(mainWindow, nullptr, TRUE);
+        }
+    }
+    void close() override {
+        if (mainWindow != nullptr) {
+            DestroyWindow(mainWindow);
+        }
+    }
+};
+
+// A conversion between UTF-8 and UTF-16 by the system's call `convert`
+// (MultiByteToWideChar or WideCharToMultiByte with their last arguments).
+template <typename To, typename From, typename Convert>
+To convertText(const From& text, Convert convert) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size = convert(text.data(), length, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    To converted(static_cast<std::size_t>(size), typename To::value_type{});
+    convert(text.data(), length, converted.data(), size);
+    return converted;
+}
+
 }  // namespace
+
+velno::GameScreen& windowScreen() {
+    static WindowScreen screen;
+    return screen;
+}
+
+std::wstring fromUtf8(const std::string& text) {
+    return convertText<std::wstring>(text, [](const char* in, int length, wchar_t* out, int size) {
+        return MultiByteToWideChar(CP_UTF8, 0, in, length, out, size);
+    });
+}
+
+std::string toUtf8(const std::wstring& text) {
+    return convertText<std::string>(text, [](const wchar_t* in, int length, char* out, int size) {
+        return WideCharToMultiByte(CP_UTF8, 0, in, length, out, size, nullptr, nullptr);
+    });
+}
 
 std::wstring fromShiftJis(const char* text, int length) {
     const int size = MultiByteToWideChar(SHIFT_JIS_CODE_PAGE, 0, text, length, nullptr, 0);
@@ -99,8 +153,8 @@ HWND createMainWindow(HINSTANCE instance, int showState) {
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        // The host operations may run from the first paint on, which comes
-        // before CreateWindowExW returns.
+        // The paint and the runner's screen need the handle from the first
+        // paint on, which comes before CreateWindowExW returns.
         mainWindow = window;
         onCreate(window);
         return 0;
@@ -114,12 +168,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_TIMER: {
-        const uint32_t before = gameState.lastTickTime;
-        tickGame(static_cast<unsigned>(wParam));
-        noteTimerMessage(before);
+    case WM_TIMER:
+        timerMessage(true);
         return 0;
-    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        keyPressed(static_cast<int>(wParam));
+        // Alt+F4 goes on to the close box's message.
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CLOSE:
+        endGameFromOutside();
+        return 0;
     case MM_MCINOTIFY:
         loopMusic(window, wParam);
         return 0;
@@ -128,31 +187,3 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-void invalidateArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (mainWindow == nullptr) {
-        return;  // after the window's destruction nothing is left to repaint
-    }
-    const RECT area{left, top, right, bottom};
-    InvalidateRect(mainWindow, &area, TRUE);
-}
-
-void invalidateAll() {
-    if (mainWindow == nullptr) {
-        return;
-    }
-    InvalidateRect(mainWindow, nullptr, TRUE);
-}
-
-void closeMainWindow() {
-    if (mainWindow != nullptr) {
-        DestroyWindow(mainWindow);
-    }
-}
-
-bool isMainWindowForeground() {
-    return mainWindow != nullptr && GetForegroundWindow() == mainWindow;
-}
-
-uint32_t currentTimeMs() {
-    return timeGetTime();
-}

@@ -36,10 +36,13 @@ for pair in "win64:$build64:x86-64" "win32:$build32:80386"; do
     [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "$zip: not every line ends in CR LF"
     grep -q '遊び方' "$readme" || fail "$zip: no Japanese in README.TXT"
     grep -q 'How to play' "$readme" || fail "$zip: no English in README.TXT"
-    # Which zip for which Windows, and the replay check, in both languages.
+    # Which zip for which Windows, and how to watch and check a replay, in
+    # both languages.
     grep -q "velno-.*-$flavour.zip" "$readme" || fail "$zip: README.TXT does not name the $flavour zip"
     [ "$(grep -c 'velno-sim.exe --replay' "$readme")" -ge 2 ] ||
         fail "$zip: README.TXT does not show the replay check in both languages"
+    [ "$(grep -c 'VELNO.EXE --replay' "$readme")" -ge 2 ] ||
+        fail "$zip: README.TXT does not show how to watch a replay in both languages"
     echo "ok   $zip ($(stat -c %s "$zip") bytes)"
 done
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }

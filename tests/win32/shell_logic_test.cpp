@@ -6,10 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "shell/common/dialog_logic.h"
 #include "shell/win32/dialog_texts.h"
 #include "shell/win32/shell_logic.h"
 
 namespace {
+
+// Virtual-key codes of the game's keys.
+constexpr int KEY_SHIFT = 0x10;
+constexpr int KEY_CONTROL = 0x11;
+constexpr int KEY_SPACE = 0x20;
+constexpr int KEY_LEFT = 0x25;
+constexpr int KEY_RIGHT = 0x27;
+constexpr int KEY_X = 0x58;
+constexpr int KEY_Z = 0x5A;
 
 struct Keys {
     uint8_t table[256] = {};
@@ -50,6 +60,9 @@ TEST(Win32Input, FoldsKeysAndSticks) {
         {"Z", Keys{}.hold(KEY_Z), NONE, NONE, false, false, true},
         {"shift", Keys{}.hold(KEY_SHIFT), NONE, NONE, false, false, true},
         {"ctrl", Keys{}.hold(KEY_CONTROL), NONE, NONE, false, false, true},
+        {"right shift alone", Keys{}.hold(0xA1), NONE, NONE, false, false, true},
+        {"right ctrl alone", Keys{}.hold(0xA3), NONE, NONE, false, false, true},
+        {"alt", Keys{}.hold(0x12).hold(0xA4), NONE, NONE, false, false, false},
         {"other key", Keys{}.hold('A').hold(0x26), NONE, NONE, false, false, false},
         {"toggle bit only", Keys{}.toggle(KEY_LEFT).toggle(KEY_SPACE), NONE, NONE, false, false,
          false},
@@ -68,7 +81,7 @@ TEST(Win32Input, FoldsKeysAndSticks) {
          JoyReading{false, 65535, 1}, false, false, false},
     };
     for (const InputCase& c : cases) {
-        const InputState input = foldInput(c.keys.table, c.joy0, c.joy1);
+        const InputState input = velno::foldInput(heldInputFrom(c.keys.table, c.joy0, c.joy1));
         EXPECT_EQ(input.left, c.left) << c.name;
         EXPECT_EQ(input.right, c.right) << c.name;
         EXPECT_EQ(input.fire, c.fire) << c.name;
@@ -132,42 +145,38 @@ TEST(Win32HiScorePath, ModulePathIsReadWholeOrNotAtAll) {
                     .empty());
 }
 
-TEST(Win32Timer, MessageIsDueWhenTheGateOpens) {
-    uint32_t wait = 0;
-    TimerSchedule schedule(1000);
-    EXPECT_FALSE(schedule.isDue(1035, wait));
-    EXPECT_EQ(wait, 1u);
-    EXPECT_TRUE(schedule.isDue(1036, wait));
-    EXPECT_TRUE(schedule.isDue(1100, wait));  // late: at once
-    EXPECT_EQ(wait, 0u);
-
-    // Processed at 1037: the next 36 ms after the tick, not after the message.
-    schedule.delivered(1040, true, 1037);
-    EXPECT_EQ(schedule.due(), 1073u);
-    // Ignored (not in front): 36 ms after the message.
-    schedule.delivered(1080, false, 1037);
-    EXPECT_EQ(schedule.due(), 1116u);
-
+TEST(Win32Timer, WaitsUntilTheMessageIsDue) {
+    EXPECT_EQ(millisecondsUntil(1036, 1035), 1u);
+    EXPECT_EQ(millisecondsUntil(1036, 1036), 0u);
+    EXPECT_EQ(millisecondsUntil(1036, 1100), 0u);  // late: at once
     // The clock wraps after 49.7 days.
-    TimerSchedule wrapping(0xFFFFFFF0u);
-    EXPECT_EQ(wrapping.due(), 0x14u);
-    EXPECT_FALSE(wrapping.isDue(0xFFFFFFFFu, wait));
-    EXPECT_EQ(wait, 0x15u);
-    EXPECT_TRUE(wrapping.isDue(0x14u, wait));
-    EXPECT_TRUE(wrapping.isDue(0x30u, wait));
+    EXPECT_EQ(millisecondsUntil(0x14u, 0xFFFFFFF0u), 0x24u);
+    EXPECT_EQ(millisecondsUntil(0x14u, 0xFFFFFFFFu), 0x15u);
+    EXPECT_EQ(millisecondsUntil(0x14u, 0x14u), 0u);
+    EXPECT_EQ(millisecondsUntil(0x14u, 0x30u), 0u);
 }
 
-TEST(Win32Timing, ReportsThePeriodsBetweenTicks) {
-    const uint32_t steady[] = {0, 36, 72, 110, 146};
-    EXPECT_EQ(describeTickPeriods(steady, 5),
-              "velno: 5 ticks processed, mean period 36.50 ms, p99 38 ms, max 38 ms, "
-              "0 periods over 38 ms");
-    // Across the clock's wrap.
-    const uint32_t late[] = {0xFFFFFFF0u, 0x14u, 0x3Cu};
-    EXPECT_EQ(describeTickPeriods(late, 3),
-              "velno: 3 ticks processed, mean period 38.00 ms, p99 40 ms, max 40 ms, "
-              "1 periods over 38 ms");
-    EXPECT_EQ(describeTickPeriods(steady, 1), "");
+TEST(Win32Keys, OnlyTheGamesKeysAndAltAreKnown) {
+    for (const VirtualKeyPlace& place : VIRTUAL_KEYS) {
+        EXPECT_TRUE(isGameVirtualKey(place.code)) << place.code;
+        EXPECT_FALSE(isAltVirtualKey(place.code)) << place.code;
+    }
+    for (const int code : {0x1B, 0x0D, 0x26, 0x28, 0x41, 0x70, 0x73}) {  // Esc, Enter, Up, Down, A, F1, F4
+        EXPECT_FALSE(isGameVirtualKey(code)) << code;
+        EXPECT_FALSE(isAltVirtualKey(code)) << code;
+    }
+    for (const int code : {0x12, 0xA4, 0xA5}) {
+        EXPECT_TRUE(isAltVirtualKey(code)) << code;
+    }
+}
+
+TEST(Win32Replays, KeptInAFolderBesideTheHighScoreFile) {
+    EXPECT_EQ(replaysFolderFor(std::string("C:\\GAMES\\VELNO.INI")), "C:\\GAMES\\replays");
+    EXPECT_EQ(replaysFolderFor(std::string("D:/velno/VELNO.INI")), "D:/velno\\replays");
+    EXPECT_EQ(replaysFolderFor(std::string(".\\VELNO.INI")), ".\\replays");
+    EXPECT_EQ(replaysFolderFor(std::string("VELNO.INI")), ".\\replays");
+    EXPECT_TRUE(replaysFolderFor(std::u16string(u"C:\\V\u00E9lno \U0001F3AE\\VELNO.INI")) ==
+                u"C:\\V\u00E9lno \U0001F3AE\\replays");
 }
 
 std::string fromShiftJis(const char* text) {
@@ -191,7 +200,7 @@ std::string fromShiftJis(const char* text) {
 }
 
 TEST(Win32DialogTexts, AreTheStoryAndQuestionsInShiftJis) {
-    EXPECT_EQ(fromShiftJis(STORY_TEXT),
+    EXPECT_EQ(fromShiftJis(velno::dialog::storyText()),
               "　時は２０ｘｘ年。\r\n\r\n"
               "　世界的な悪徳企業zuzerid社は、悪徳ダイレクトメールを簡単に大量に送信するための"
               "ソフトウェア「MassPoster API」を開発した。\r\n"
@@ -202,12 +211,20 @@ TEST(Win32DialogTexts, AreTheStoryAndQuestionsInShiftJis) {
               "　あなたはワクチンソフトウェア「zavi」となり、インターネットの世界に蔓延する"
               "悪徳ダイレクトメールを除去してください。\r\n\r\n"
               "　同意されますか？");
-    EXPECT_EQ(fromShiftJis(QUESTION_CAPTION), "質問");
-    EXPECT_EQ(fromShiftJis(QUESTIONS[0]), "えー？　それは本当？");
-    EXPECT_EQ(fromShiftJis(QUESTIONS[1]), "本当に本当？");
-    EXPECT_EQ(fromShiftJis(QUESTIONS[2]), "本当に本当に本当？");
-    EXPECT_EQ(fromShiftJis(REFUSAL_TEXT), "ケチ!!");
-    EXPECT_EQ(fromShiftJis(REFUSAL_CAPTION), "回答");
+    // The refusal's boxes, as the Windows dialogs take them from the shared
+    // sequence: the text is the first control.
+    velno::dialog::DialogFlow flow;
+    const auto box = [&flow] { return fromShiftJis(flow.layout().controls.front().text.c_str()); };
+    flow.command(velno::dialog::CMD_CANCEL);
+    EXPECT_EQ(fromShiftJis(flow.layout().caption.c_str()), "質問");
+    EXPECT_EQ(box(), "えー？　それは本当？");
+    flow.command(velno::dialog::CMD_YES);
+    EXPECT_EQ(box(), "本当に本当？");
+    flow.command(velno::dialog::CMD_YES);
+    EXPECT_EQ(box(), "本当に本当に本当？");
+    flow.command(velno::dialog::CMD_YES);
+    EXPECT_EQ(box(), "ケチ!!");
+    EXPECT_EQ(fromShiftJis(flow.layout().caption.c_str()), "回答");
     EXPECT_EQ(fromShiftJis(GAME_TITLE), "模造MassPoster");
     EXPECT_EQ(fromShiftJis(SAVE_FAILED_TEXT),
               "ハイスコアを保存できませんでした。\r\nThe high score could not be saved.");

@@ -36,11 +36,12 @@ check "machine ($machine)" grep -q "$machine" <<<"$header"
 check "optional header magic" grep -Eq "$magic" <<<"$private"
 check "Windows GUI subsystem" grep -Eq 'Subsystem[[:space:]]+00000002' <<<"$private"
 
-# Imports: only system DLLs, and the four the game calls into.
+# Imports: only system DLLs, and the four the game calls into (SHELL32 only
+# splits the wide command line).
 imports=$(grep -o 'DLL Name: .*' <<<"$private" | sed 's/DLL Name: //' | tr 'a-z' 'A-Z' | sort -u)
 echo "imports: $(echo $imports)"
-foreign=$(grep -Evx 'USER32.DLL|GDI32.DLL|WINMM.DLL|KERNEL32.DLL|MSVCRT.DLL' <<<"$imports")
-check "no imports beyond USER32, GDI32, WINMM, KERNEL32, msvcrt${foreign:+ (found: $foreign)}" \
+foreign=$(grep -Evx 'USER32.DLL|GDI32.DLL|WINMM.DLL|KERNEL32.DLL|SHELL32.DLL|MSVCRT.DLL' <<<"$imports")
+check "no imports beyond USER32, GDI32, WINMM, KERNEL32, SHELL32, msvcrt${foreign:+ (found: $foreign)}" \
     test -z "$foreign"
 for dll in USER32.DLL GDI32.DLL WINMM.DLL KERNEL32.DLL; do
     check "imports $dll" grep -qx "$dll" <<<"$imports"
@@ -54,11 +55,12 @@ functions=$(awk '
     dll != "" && NF == 3 && $2 ~ /^[0-9]+$/ { print dll ":" $3 }
     /^$/                { dll = "" }
 ' <<<"$private")
-ansi=$(grep -E '^(USER32|GDI32|KERNEL32|WINMM)\.DLL:.*[a-z0-9]A$' <<<"$functions" |
+ansi=$(grep -E '^(USER32|GDI32|KERNEL32|WINMM|SHELL32)\.DLL:.*[a-z0-9]A$' <<<"$functions" |
     grep -Evx 'KERNEL32\.DLL:(GetModuleHandleA|LoadLibraryA)')
 check "the game's calls are the wide ones${ansi:+ (ANSI: $(echo $ansi))}" test -z "$ansi"
 for wide in USER32.DLL:DialogBoxParamW USER32.DLL:MessageBoxW KERNEL32.DLL:GetModuleFileNameW \
-            KERNEL32.DLL:WritePrivateProfileStringW WINMM.DLL:mciSendStringW GDI32.DLL:TextOutW; do
+            KERNEL32.DLL:WritePrivateProfileStringW WINMM.DLL:mciSendStringW GDI32.DLL:TextOutW \
+            SHELL32.DLL:CommandLineToArgvW; do
     check "imports $wide" grep -qx "$wide" <<<"$functions"
 done
 # Windows XP's loader takes subsystem versions up to 5.2 (XP x64).

@@ -14,14 +14,24 @@
 #              screenshot taken before the first mail is compared with the
 #              software canvas's frame (banner, lanes, mailboxes, player);
 #   unicode  - a folder whose name is outside the Japanese code page
-#              ("Vélno 🎮 게임"): the INI is saved beside the executable and
-#              the music is opened;
+#              ("Vélno 🎮 게임"): the INI and the replay are saved beside the
+#              executable and the music is opened;
 #   western  - a Japanese folder under a Western locale (code page 1252):
 #              every dialog and window text reads right, the frame's texts
 #              are drawn as under the Japanese locale, the INI is saved and
 #              the music opened;
 #   unsaved  - an INI that cannot be written (a folder in its place): a
-#              notice says so when the game ends, which still ends with 0.
+#              notice says so when the game ends, which still ends with 0;
+#   command  - --version and --help answer on standard output with 0, a
+#              wrong argument on standard error with 2, before any window;
+#   replay   - a replay recorded on Linux plays to its end in the game's
+#              window (exit 0); the same replay with a changed footer, given
+#              alone as Windows passes a file dropped on the program, exits 1
+#              and says where it differs; neither writes a file;
+#   demo     - the built-in player plays until a key that is not the game's
+#              ends it (exit 0, no file).
+# The player's games ("close", "play") keep replays\DIALUP-latest.vrp beside
+# the INI, which the Linux velno-sim plays back to the same end.
 # The windows' texts are read back from the system by velno-wintext.exe and
 # compared with window_texts.expected; the game writes Wine's trace of its
 # MIDI sequencer, which shows whether VELNO.MID was opened and read.
@@ -155,6 +165,26 @@ start_game() {  # start_game FOLDER [INI CONTENT]
     (cd "$1" && exec timeout 300 env WINEDEBUG=-all,+mcimidi LOCPATH="$locale_dir" \
         LANG="$game_locale" LC_ALL="$game_locale" wine ./VELNO.EXE) >"$1/wine.log" 2>&1 &
     game_pid=$!
+}
+# Starts a fresh copy with arguments, its standard output and error apart.
+start_exe() {  # start_exe FOLDER ARGS...
+    local folder=$1; shift
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$exe" "$folder/VELNO.EXE"
+    (cd "$folder" && exec timeout 300 env LOCPATH="$locale_dir" LANG="$game_locale" \
+        LC_ALL="$game_locale" wine ./VELNO.EXE "$@") >"$folder/out.log" 2>"$folder/err.log" &
+    game_pid=$!
+}
+# The Linux velno-sim plays a replay to its recorded end.
+sim=$native/shell/sim/velno-sim
+plays_on_linux() {  # plays_on_linux REPLAY
+    "$sim" --replay "$1" >"$work/sim-replay.log" 2>&1 ||
+        { echo "     $(tail -1 "$work/sim-replay.log")"; return 1; }
+}
+# The game saved no file beside itself.
+no_files() {  # no_files FOLDER
+    [ ! -e "$1/VELNO.INI" ] && [ ! -e "$1/replays" ]
 }
 # The sequencer found VELNO.MID and read its header.
 music_opened() {  # music_opened FOLDER
@@ -295,6 +325,9 @@ ini=$(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null)
 check "close: the stored DIALUP high score was read and kept" grep -qx 'DIALUP=999999' <<<"$ini"
 check "close: the ISDN key is left alone" grep -qx 'ISDN=777' <<<"$ini"
 check "close: the music was opened" music_opened "$dir"
+check "close: the game was kept as replays\\DIALUP-latest.vrp" test -f "$dir/replays/DIALUP-latest.vrp"
+check "close: no best replay below the stored high score" test ! -e "$dir/replays/DIALUP-best.vrp"
+check "close: the kept replay plays back on Linux" plays_on_linux "$dir/replays/DIALUP-latest.vrp"
 
 # --- play ------------------------------------------------------------------
 log "play"
@@ -336,6 +369,10 @@ check "play: INI beside the executable with the DIALUP score" \
 check "play: INI holds DIALUP=<score> ($(grep DIALUP <<<"$ini"))" grep -Eqx 'DIALUP=[0-9]+' <<<"$ini"
 
 check "play: the music was opened" music_opened "$dir"
+check "play: the game was kept as replays\\DIALUP-latest.vrp and -best.vrp" \
+    test -f "$dir/replays/DIALUP-latest.vrp" -a -f "$dir/replays/DIALUP-best.vrp"
+check "play: the kept replay plays back on Linux to the game over" \
+    plays_on_linux "$dir/replays/DIALUP-latest.vrp"
 
 # --- unicode ---------------------------------------------------------------
 log "unicode"
@@ -353,6 +390,7 @@ check "unicode: exit status 0 (was $status)" test "$status" -eq 0
 check "unicode: INI beside the executable ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null | tr '\n' ' '))" \
     grep -Eqx $'DIALUP=[0-9]+\r?' "$dir/VELNO.INI"
 check "unicode: the music was opened" music_opened "$dir"
+check "unicode: the game was kept in the folder's replays" test -f "$dir/replays/DIALUP-latest.vrp"
 
 # --- western ---------------------------------------------------------------
 log "western"
@@ -392,6 +430,7 @@ check "western: exit status 0 (was $status)" test "$status" -eq 0
 check "western: INI beside the executable ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null | tr '\n' ' '))" \
     grep -Eqx $'DIALUP=[0-9]+\r?' "$dir/VELNO.INI"
 check "western: the music was opened" music_opened "$dir"
+check "western: the game was kept in the folder's replays" test -f "$dir/replays/DIALUP-latest.vrp"
 game_locale=ja_JP.UTF-8
 
 # --- unsaved ---------------------------------------------------------------
@@ -415,6 +454,71 @@ if [ -n "$game" ]; then
 fi
 finish_game 20
 check "unsaved: exit status 0 (was $status)" test "$status" -eq 0
+
+# --- command ---------------------------------------------------------------
+log "command"
+version=$(sed -n 's/^set(VELNO_VERSION \([0-9.]*\)).*/\1/p' "$root/cmake/version.cmake")
+dir=$work/command
+for run in "--version|0|out|^velno $version\$" "--help|0|out|^usage: " "--course|2|err|--course" \
+           "--bogus|2|err|--bogus"; do
+    IFS='|' read -r arg want stream pattern <<<"$run"
+    start_exe "$dir" "$arg"
+    finish_game 30
+    check "command: $arg exits with $want (was $status)" test "$status" -eq "$want"
+    check "command: $arg answers on standard $stream ($(head -1 "$dir/$stream.log" | tr -d '\r'))" \
+        grep -Eq -- "$pattern" "$dir/$stream.log"
+    check "command: $arg shows no window" test -z "$(find_window .)"
+done
+
+# --- replay ----------------------------------------------------------------
+log "replay"
+# A short game of the built-in player recorded on Linux: 150 ticks, 5.4 s.
+"$sim" --course 0 --seed 20261213 --bot --ticks 150 --record "$work/linux.vrp" >/dev/null
+# The same with one more life in its footer, the checksum made right.
+python3 - "$work/linux.vrp" "$work/changed.vrp" <<'PY'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], "rb").read())
+lives = struct.unpack_from("<i", data, len(data) - 8)[0]
+struct.pack_into("<i", data, len(data) - 8, lives + 1)
+struct.pack_into("<I", data, len(data) - 4, zlib.crc32(bytes(data[:-4])))
+open(sys.argv[2], "wb").write(data)
+PY
+check "replay: the changed replay differs on Linux" \
+    bash -c '! "$1" --replay "$2" >/dev/null 2>&1' - "$sim" "$work/changed.vrp"
+dir=$work/replay
+start_exe "$dir" --replay 'Z:'"$work/linux.vrp"
+game=$(wait_window "$TITLE_GAME" 60)
+check "replay: the game window shows the replay's course" test -n "$game"
+[ -n "$game" ] && sleep 2 && screenshot "$game" "$shots/replay.png"
+finish_game 60
+check "replay: played to its end, exit status 0 (was $status)" test "$status" -eq 0
+check "replay: nothing said ($(head -1 "$dir/err.log"))" test ! -s "$dir/err.log"
+check "replay: no file written" no_files "$dir"
+dir=$work/dropped
+start_exe "$dir" 'Z:'"$work/changed.vrp"
+finish_game 60
+check "dropped: a changed replay exits with 1 (was $status)" test "$status" -eq 1
+check "dropped: says where it differs ($(head -1 "$dir/err.log"))" \
+    grep -q 'the playback differs from the recording: lives: recorded' "$dir/err.log"
+check "dropped: no file written" no_files "$dir"
+
+# --- demo ------------------------------------------------------------------
+log "demo"
+dir=$work/demo
+start_exe "$dir" --demo
+game=$(wait_window "$TITLE_GAME" 60)
+check "demo: the game window shown" test -n "$game"
+if [ -n "$game" ]; then
+    sleep 3
+    # The game's own keys go on playing; another key ends the demo.
+    press "$game" space Left
+    sleep 1
+    check "demo: the game's keys leave it running" running
+    press "$game" a
+fi
+finish_game 20
+check "demo: a key ends it with exit status 0 (was $status)" test "$status" -eq 0
+check "demo: no file written" no_files "$dir"
 
 echo "screenshots in $shots"
 echo "$((checks - failures)) passed, $failures failed"

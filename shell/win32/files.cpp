@@ -1,11 +1,12 @@
-// The high score of each course, kept in an INI file beside the executable.
-// The path is read whole and used in UTF-16, so any folder name works; a
-// score that cannot be written gets a notice instead of being lost silently.
+// The files the player's game keeps beside the executable: the high score of
+// each course in an INI file, and the replays in the folder "replays". The
+// paths are read whole and used in UTF-16, so any folder name works; what
+// cannot be written gets a notice instead of being lost silently.
 #include <windows.h>
 
 #include <string>
 
-#include "core/game_state.h"
+#include "shell/common/replay.h"
 #include "shell/win32/dialog_texts.h"
 #include "shell/win32/shell.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 std::wstring hiScorePath;
 const wchar_t* const HISCORE_SECTION = L"HISCORE";
-
-std::wstring keyOf(int32_t course) {
-    return fromShiftJis(COURSES[course].hiScoreKey);
-}
 
 }  // namespace
 
@@ -28,17 +25,14 @@ void setUpHiScorePath() {
     hiScorePath = hiScorePathFor(module);
 }
 
-uint32_t readHiScore(int32_t course) {
-    return GetPrivateProfileIntW(HISCORE_SECTION, keyOf(course).c_str(), 0, hiScorePath.c_str());
+uint32_t readHiScore(const char* key) {
+    return GetPrivateProfileIntW(HISCORE_SECTION, fromUtf8(key).c_str(), 0, hiScorePath.c_str());
 }
 
-bool saveHiScore(int32_t course) {
-    if (gameState.hiScore < gameState.score) {
-        gameState.hiScore = gameState.score;
-    }
+bool saveHiScore(const char* key, uint32_t hiScore) {
     wchar_t text[16];
-    wsprintfW(text, L"%u", gameState.hiScore);
-    if (WritePrivateProfileStringW(HISCORE_SECTION, keyOf(course).c_str(), text,
+    wsprintfW(text, L"%u", hiScore);
+    if (WritePrivateProfileStringW(HISCORE_SECTION, fromUtf8(key).c_str(), text,
                                    hiScorePath.c_str())) {
         return true;
     }
@@ -49,4 +43,11 @@ bool saveHiScore(int32_t course) {
     MessageBoxW(nullptr, notice.c_str(), fromShiftJis(GAME_TITLE).c_str(),
                 MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
+}
+
+void keepReplay(const Replay& recording) {
+    std::string error;
+    if (!keepGameReplays(toUtf8(replaysFolderFor(hiScorePath)), recording, error)) {
+        tell("velno: the replay of this game was not kept: " + error + "\n", true);
+    }
 }
