@@ -9,6 +9,7 @@
 # and the CPU share of the game's process during play.
 #
 # Usage: [PLAY_SECONDS=N] bench/win32/game_timing.sh [VELNO.EXE] [WORKDIR]
+# (64-bit or 32-bit, each in a Wine prefix of its width)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$(realpath "${1:-build-win32-x64/VELNO.EXE}")
@@ -18,57 +19,34 @@ work=$(realpath "$work")
 music=$here/../../resources/VELNO.MID
 PLAY_SECONDS=${PLAY_SECONDS:-60}
 
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINESERVER WINELOADER
-# A Japanese locale, as the game's players have: code page 932.
-if [ ! -d "$work/locale/ja_JP.UTF-8" ]; then
-    mkdir -p "$work/locale"
-    localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" || true
+# The prefix of the executable's width: PE machine 0x8664 is x86-64.
+pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+if [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$exe" | tr -d ' ')" = 8664 ]; then
+    winearch=win64
+else
+    winearch=win32
 fi
-wine_ja() { env LOCPATH="$work/locale" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@"; }
-
-rm -f "$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    wineserver -k 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do grep -q '[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
-
-if [ ! -f "$WINEPREFIX/.velno-ready" ]; then
-    echo "creating the Wine prefix" >&2
-    rm -rf "$WINEPREFIX"
-    wine_ja wineboot -i >"$work/wineboot.log" 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.velno-ready"
-fi
-
-wait_window() {  # wait_window NAME SECONDS -> the window id
-    local deadline=$((SECONDS + $2)) id
-    while [ $SECONDS -lt $deadline ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
+# shellcheck source=../../shell/win32/tests/wine_session.sh
+. "$here/../../shell/win32/tests/wine_session.sh"
+wine_session_start >&2
 
 # utime + stime of the game's own process. Wine's launcher (start.exe, the
 # process started here) runs the game as a process of its own: the one whose
 # command line is the game's Windows path.
 exe_process() {  # exe_process FOLDER -> the pid of FOLDER/VELNO.EXE under Wine
-    local want="Z:${1//\//\\}\\VELNO.EXE" p
+    local want="Z:${1//\//\\}\\VELNO.EXE" p line
     for p in $(pgrep -x VELNO.EXE); do
-        [ "$(tr -d '\0' <"/proc/$p/cmdline" 2>/dev/null)" = "$want" ] && { echo "$p"; return; }
+        line=$(tr -d '\0' <"/proc/$p/cmdline" 2>/dev/null) || continue
+        # The 32-bit loader keeps the command line it was given.
+        if [ "$line" = "$want" ] ||
+           { [ "$line" = ./VELNO.EXE ] && [ "$(readlink "/proc/$p/cwd")" = "$1" ]; }; then
+            echo "$p"
+            return 0
+        fi
     done
+    return 0
 }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$exe_pid/stat" 2>/dev/null; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$exe_pid/stat" 2>/dev/null || true; }
 hz=$(getconf CLK_TCK)
 
 times=$work/tick-times
@@ -79,8 +57,7 @@ while [ "$span_ms" -lt $((PLAY_SECONDS * 1000)) ]; do
     rm -rf "$dir" && mkdir -p "$dir"
     cp "$exe" "$dir/VELNO.EXE"
     cp "$music" "$dir/"
-    (cd "$dir" && exec env VELNO_TIMING=1 LOCPATH="$work/locale" LANG=ja_JP.UTF-8 \
-        LC_ALL=ja_JP.UTF-8 wine ./VELNO.EXE) >"$dir/out.log" 2>"$dir/err.log" &
+    (cd "$dir" && export VELNO_TIMING=1 && wine_ja ./VELNO.EXE) >"$dir/out.log" 2>"$dir/err.log" &
     game_pid=$!
     intro=$(wait_window '^模造MassPoster$' 90) && xdotool key --window "$intro" Return
     course=$(wait_window '^コース選択$' 20) && sleep 0.3 && xdotool key --window "$course" Return

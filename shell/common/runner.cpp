@@ -56,6 +56,7 @@ void GameRunner::beginBeforeWindow() {
     stepTimeMs_ = 0;
     stepForeground_ = false;
     stepHeld_ = HeldInput{};
+    stepReadHeld_ = nullptr;
     setCourse(course());
     setStartingLives();
 }
@@ -95,6 +96,7 @@ StepResult GameRunner::step(const StepInput& input) {
         stepTimeMs_ = input.nowMs;
         stepForeground_ = input.foreground;
         stepHeld_ = input.held;
+        stepReadHeld_ = input.readHeld;
         tickGame(GAME_TIMER_ID);
         result.ticked = ticks_ != ticksBefore;
         if (result.ticked) {
@@ -211,7 +213,9 @@ InputState GameRunner::hostSampleInput() {
     ++ticks_;
     InputState input{};
     switch (plan_.source) {
-        case InputSource::Player: input = foldInput(stepHeld_); break;
+        case InputSource::Player:
+            input = foldInput(stepReadHeld_ != nullptr ? stepReadHeld_() : stepHeld_);
+            break;
         case InputSource::Bot: input = botInput(gameState); break;
         case InputSource::Replay: input = nextRunInput(plan_.replay.runs); break;
         case InputSource::Script: input = nextRunInput(plan_.script); break;

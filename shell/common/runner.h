@@ -91,6 +91,10 @@ struct StepInput {
     uint32_t nowMs = 0;
     bool foreground = true;
     HeldInput held;
+    // Where reading the keys and sticks costs something (a joystick poll),
+    // how to read them instead of `held`: the player's game reads them only
+    // when it takes a tick's input, not on steps the game's gates refuse.
+    HeldInput (*readHeld)() = nullptr;
 };
 
 struct StepResult {
@@ -199,6 +203,7 @@ private:
     uint32_t stepTimeMs_ = 0;
     bool stepForeground_ = false;
     HeldInput stepHeld_;
+    HeldInput (*stepReadHeld_)() = nullptr;
 };
 
 // The game of this process, which the core's host operations reach.

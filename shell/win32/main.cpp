@@ -62,7 +62,7 @@ int runMessageLoop() {
 // The game as the command line plans it: a replay, the built-in player, or
 // (with neither) the player's own, whose course the dialogs ask for. False
 // when the process ends here, with `status`.
-bool planGame(const velno::Options& options, int& status) {
+bool planGame(const velno::Options& options, HINSTANCE instance, int& status) {
     if (!options.replay.empty()) {
         Replay replay;
         std::string error;
@@ -78,7 +78,7 @@ bool planGame(const velno::Options& options, int& status) {
         runner.plan(velno::GamePlan::bot(options.course));
         return true;
     }
-    const int course = runDialogs(GetModuleHandleW(nullptr));
+    const int course = runDialogs(instance);
     if (course < 0) {
         status = 0;  // refused or cancelled: no game, no file
         return false;
@@ -93,9 +93,9 @@ void timerMessage(bool fromSystemTimer) {
     velno::StepInput input;
     input.nowMs = timeGetTime();
     input.foreground = mainWindow != nullptr && GetForegroundWindow() == mainWindow;
-    if (runner.isPlayersGame()) {
-        input.held = readHeldInput();
-    }
+    // The keyboard state and the joysticks are read when the game takes a
+    // tick's input (a joystick poll is not free), as the original did.
+    input.readHeld = readHeldInput;
     const velno::StepResult step = runner.step(input);
     if (step.ticked) {
         tickTimes.note(gameState.lastTickTime);
@@ -138,7 +138,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     setUpHiScorePath();
     {
         int status = 0;
-        if (!planGame(options, status)) {
+        if (!planGame(options, instance, status)) {
             return status;
         }
     }

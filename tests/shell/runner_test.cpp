@@ -195,6 +195,35 @@ TEST_F(Runner, InputComesFromThePlannedSource) {
     EXPECT_LT(gameState.playerX, 10);  // at the left bound
 }
 
+// A platform whose reading of the keys and sticks costs something gives how
+// to read them: they are read once per processed tick, never on a refused step.
+int heldReads = 0;
+HeldInput readLeft() {
+    ++heldReads;
+    return holdLeft(0);
+}
+
+TEST_F(Runner, KeysGivenAsAReaderAreReadOnlyForATick) {
+    start(GamePlan::player(COURSE_HIKARI), 5, 0);
+    heldReads = 0;
+    StepInput input;
+    input.readHeld = readLeft;
+    const struct {
+        uint32_t now;
+        bool foreground;
+        int reads;
+    } steps[] = {
+        {1000, true, 1}, {1010, true, 1}, {1036, false, 1}, {1040, true, 2}, {1076, true, 3},
+    };
+    for (const auto& s : steps) {
+        input.nowMs = s.now;
+        input.foreground = s.foreground;
+        runner.step(input);
+        EXPECT_EQ(heldReads, s.reads) << s.now;
+    }
+    EXPECT_EQ(gameState.playerX, 294 - 18);  // three ticks of the reader's Left
+}
+
 TEST_F(Runner, ReplayEndsAfterItsRecordedTicksAndDifferencesAreFound) {
     playToEnd(GamePlan::player(COURSE_DIALUP), 7, 0, sweep, 300);
     const Replay part = runner.recording();

@@ -59,72 +59,14 @@ check() {  # check DESCRIPTION COMMAND...
     if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
 
-# Wine: a prefix of our own, of the executable's width; a Japanese locale
-# (code page 932) unless a run says otherwise; no Mono or Gecko prompts;
-# quiet, but for the MIDI sequencer's trace in the game's log.
-export WINEPREFIX=$work/prefix WINEARCH=$winearch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINESERVER WINELOADER
-locale_dir=$work/locale
-for locale in ja_JP en_US; do
-    if [ ! -d "$locale_dir/$locale.UTF-8" ]; then
-        mkdir -p "$locale_dir"
-        localedef -i "$locale" -f UTF-8 "$locale_dir/$locale.UTF-8" || true
-    fi
-    [ -d "$locale_dir/$locale.UTF-8" ] || { echo "FAIL cannot build the $locale.UTF-8 locale"; exit 1; }
-done
-# Wine takes its code page from the locale: Japanese gives 932, American
-# English 1252.
-game_locale=ja_JP.UTF-8
-wine_in() {  # wine_in LOCALE ARGS...
-    local locale=$1; shift
-    env LOCPATH="$locale_dir" LANG="$locale" LC_ALL="$locale" wine "$@"
-}
-wine_ja() { wine_in ja_JP.UTF-8 "$@"; }
-
-# A display of our own; -displayfd picks a free number.
-rm -f "$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    wineserver -k 2>/dev/null
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 100); do grep -q '[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
-grep -q '[0-9]' "$work/display" 2>/dev/null || { echo "FAIL Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
+# Wine, the display and the windows (wine_session.sh); a Japanese locale
+# unless a run says otherwise.
+# shellcheck source=wine_session.sh
+. "$here/wine_session.sh"
+wine_session_start
 log "Xvfb on $DISPLAY"
+game_locale=ja_JP.UTF-8
 
-if [ ! -f "$WINEPREFIX/.velno-ready" ]; then
-    log "creating the Wine prefix ($winearch)"
-    rm -rf "$WINEPREFIX"
-    wine_ja wineboot -i >"$work/wineboot.log" 2>&1
-    wineserver -w
-    # The two faces the game asks for, served by the IPA fonts.
-    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
-        '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-        '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ Ｐゴシック"="IPAPGothic"' |
-        iconv -f UTF-8 -t UTF-16 >"$work/fonts.reg"
-    wine_ja regedit /S "$work/fonts.reg"
-    wineserver -w
-    touch "$WINEPREFIX/.velno-ready"
-fi
-
-# Window helpers. Names are anchored regular expressions.
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-wait_window() {  # wait_window NAME SECONDS -> prints the window id
-    local deadline=$((SECONDS + $2)) id
-    while [ $SECONDS -lt $deadline ]; do
-        id=$(find_window "$1")
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        running || return 1
-        sleep 0.2
-    done
-    return 1
-}
 wait_gone() {  # wait_gone ID SECONDS
     local deadline=$((SECONDS + $2))
     while [ $SECONDS -lt $deadline ]; do
@@ -152,7 +94,6 @@ answer() {  # answer NAME KEY: waits for a message box, answers it, waits for it
 craft_left() {  # craft_left SCREENSHOT: left edge of what is drawn in the craft's rows
     convert "$1" -crop 620x32+0+370 +repage -trim -format '%X' info: 2>/dev/null | tr -d '+'
 }
-running() { [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; }
 
 # Starts a fresh copy of the executable in its own folder (the INI goes
 # beside it), in the locale $game_locale.
@@ -234,6 +175,18 @@ agree_and_start() {  # agrees, takes the default course; prints the game window'
     intro=$(wait_window "$TITLE_INTRO" 60) && press "$intro" Return
     course=$(wait_window "$TITLE_COURSE" 20) && sleep 0.3 && press "$course" Return
     wait_window "$TITLE_GAME" 20
+}
+# Waits for a dialog, checks that it shows and what it says (the section of
+# window_texts.expected named after it), and agrees to it.
+agree_to() {  # agree_to RUN DIALOG TITLE SECONDS CODEPAGE
+    local id
+    id=$(wait_window "$3" "$4")
+    check "$1: $2 dialog shown" test -n "$id"
+    [ -n "$id" ] || return 0
+    sleep 0.5
+    screenshot "$id" "$shots/$1-$2.png"
+    check "$1: the $2 dialog's texts" expect_texts "$2" "$5"
+    press "$id" Return
 }
 finish_game() {  # finish_game SECONDS -> sets $status (124: still running)
     local deadline=$((SECONDS + $1))
@@ -397,22 +350,8 @@ log "western"
 game_locale=en_US.UTF-8
 dir="$work/ヴェルノ ゲーム"
 start_game "$dir"
-intro=$(wait_window "$TITLE_INTRO" 60)
-check "western: intro dialog shown" test -n "$intro"
-if [ -n "$intro" ]; then
-    sleep 0.5
-    screenshot "$intro" "$shots/western-intro.png"
-    check "western: the intro dialog's texts" expect_texts intro 1252
-    press "$intro" Return
-fi
-course=$(wait_window "$TITLE_COURSE" 20)
-check "western: course dialog shown" test -n "$course"
-if [ -n "$course" ]; then
-    sleep 0.5
-    screenshot "$course" "$shots/western-course.png"
-    check "western: the course dialog's texts" expect_texts course 1252
-    press "$course" Return
-fi
+agree_to western intro "$TITLE_INTRO" 60 1252
+agree_to western course "$TITLE_COURSE" 20 1252
 game=$(wait_window "$TITLE_GAME" 20)
 check "western: game window shown" test -n "$game"
 if [ -n "$game" ]; then
