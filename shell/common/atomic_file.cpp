@@ -263,3 +263,41 @@ bool writeFileAtomically(const std::string& linkPath, const std::string& bytes, 
     }
     return true;
 }
+
+FileLock::FileLock(const std::string& path, int waitMs) : path_(path) {
+    // flock() waits without a bound; poll so that a stuck holder costs at
+    // most `waitMs`. The holder removes the file when it lets go, so a lock
+    // taken on a file that is no longer the one at `path` is taken again.
+    int waited = 0;
+    while (waited <= waitMs) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0) {
+            return;
+        }
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) {
+                ::close(fd);
+                return;
+            }
+            ::usleep(5000);
+            waited += 5;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            handle_ = fd;
+            held_ = true;
+            return;
+        }
+        ::close(fd);
+        waited += 1;
+    }
+}
+
+FileLock::~FileLock() {
+    if (held_) {
+        ::unlink(path_.c_str());
+        ::close(static_cast<int>(handle_));  // releases the lock
+    }
+}

@@ -39,3 +39,23 @@ std::string followLinks(const std::string& path);
 // is never taken for one). On failure the old file is untouched, the temporary
 // file is removed and `error` names the file and says what failed.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// An exclusive lock between processes on the file `path`, held from
+// construction to destruction: what one process reads, merges and writes
+// under it, no other rewrites in the meantime. Waits at most `waitMs` for
+// another holder; `held()` says whether the lock was taken (a platform
+// without locks between processes takes it at once). On Linux the file is
+// created for the lock and removed with it; on Windows it stays.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path, int waitMs = 5000);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::string path_;
+    bool held_ = false;
+    long long handle_ = -1;  // the platform's handle of the open lock file
+};

@@ -233,3 +233,37 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
 std::string followLinks(const std::string& path) {
     return path;
 }
+
+#ifdef _WIN32
+FileLock::FileLock(const std::string& path, int waitMs) : path_(path) {
+    HANDLE file = CreateFileW(native(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    handle_ = reinterpret_cast<long long>(file);
+    // The first byte, exclusively; LockFileEx would wait without a bound.
+    for (int waited = 0;; waited += 5) {
+        OVERLAPPED at{};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            held_ = true;
+            return;
+        }
+        if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= waitMs) {
+            return;
+        }
+        Sleep(5);
+    }
+}
+
+FileLock::~FileLock() {
+    if (handle_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));  // releases the lock
+    }
+}
+#else
+// One process at a time: nothing to wait for.
+FileLock::FileLock(const std::string&, int) : held_(true) {}
+FileLock::~FileLock() = default;
+#endif

@@ -198,4 +198,125 @@ std::string writeProfileString(std::string_view text, std::string_view section,
     return out;
 }
 
+namespace {
+
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void appendUnit(std::string& out, uint32_t unit, bool bigEndian) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
+}
+
+// The next code point of UTF-8 text from `at`; a byte that starts no well
+// formed sequence stands for itself (U+0080 to U+00FF), so that any text the
+// game wrote goes back out whole.
+uint32_t nextCodePoint(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                     : (lead >> 3) == 30 ? 4 : 0;
+    if (length > 1 && at + static_cast<std::size_t>(length) <= text.size()) {
+        uint32_t c = lead & (0x7F >> length);
+        bool ok = true;
+        for (int i = 1; i < length; ++i) {
+            const unsigned char next = byte(at + static_cast<std::size_t>(i));
+            ok = ok && (next >> 6) == 2;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (ok && c >= least && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
+            at += static_cast<std::size_t>(length);
+            return c;
+        }
+    }
+    ++at;
+    return lead;
+}
+
+}  // namespace
+
+bool decodeFile(std::string_view bytes, std::string& text, Encoding& encoding) {
+    text.clear();
+    if (bytes.substr(0, 3) == UTF8_MARK) {
+        encoding = Encoding::Utf8Mark;
+        text.assign(bytes.substr(3));
+        return true;
+    }
+    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+    const bool big = bytes.substr(0, 2) == "\xFE\xFF";
+    if (!little && !big) {
+        encoding = Encoding::Bytes;
+        text.assign(bytes);
+        return true;
+    }
+    encoding = little ? Encoding::Utf16Le : Encoding::Utf16Be;
+    if (bytes.size() % 2 != 0) return false;
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return little ? static_cast<uint32_t>(first | (second << 8))
+                      : static_cast<uint32_t>((first << 8) | second);
+    };
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        uint32_t c = unitAt(i);
+        if (c >= 0xDC00 && c <= 0xDFFF) return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 2 >= bytes.size()) return false;
+            const uint32_t low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        appendUtf8(text, c);
+    }
+    return true;
+}
+
+std::string encodeFile(std::string_view text, Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Bytes:
+            return std::string(text);
+        case Encoding::Utf8Mark:
+            return std::string(UTF8_MARK) + std::string(text);
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be:
+            break;
+    }
+    const bool bigEndian = encoding == Encoding::Utf16Be;
+    std::string out;
+    out.reserve(2 + text.size() * 2);
+    appendUnit(out, 0xFEFF, bigEndian);
+    for (std::size_t at = 0; at < text.size();) {
+        const uint32_t c = nextCodePoint(text, at);
+        if (c >= 0x10000) {
+            appendUnit(out, 0xD800 + ((c - 0x10000) >> 10), bigEndian);
+            appendUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), bigEndian);
+        } else {
+            appendUnit(out, c, bigEndian);
+        }
+    }
+    return out;
+}
+
 }  // namespace velno::ini

@@ -38,4 +38,17 @@ uint32_t readProfileInt(std::string_view text, std::string_view section, std::st
 std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
 
+// The encodings an INI file comes in: bytes as they are (ASCII, Shift-JIS,
+// UTF-8 without a mark), UTF-8 with a byte order mark, or UTF-16 with one
+// (little- or big-endian), as Notepad saves "Unicode" and as the Windows
+// profile functions read and write it.
+enum class Encoding { Bytes, Utf8Mark, Utf16Le, Utf16Be };
+
+// The file's text (UTF-8 for a file in UTF-16, without its mark) and how the
+// file was encoded. False for UTF-16 that is not well formed (an odd length,
+// a lone surrogate): such a file is neither read nor written over.
+bool decodeFile(std::string_view bytes, std::string& text, Encoding& encoding);
+// The text as a file of that encoding, its mark first.
+std::string encodeFile(std::string_view text, Encoding encoding);
+
 }  // namespace velno::ini

@@ -213,7 +213,8 @@ std::string bestReplayName(int32_t course) {
     return std::string(COURSES[course].hiScoreKey) + "-best.vrp";
 }
 
-bool keepGameReplays(const std::string& folder, const Replay& replay, std::string& error) {
+bool keepGameReplays(const std::string& folder, const Replay& replay, uint32_t storedHiScore,
+                     std::string& error) {
     if (replay.course < COURSE_DIALUP || replay.course > COURSE_HIKARI) {
         error = "no course " + std::to_string(replay.course);
         return false;
@@ -225,7 +226,7 @@ bool keepGameReplays(const std::string& folder, const Replay& replay, std::strin
     if (!writeReplayFile(folder + "/" + latestReplayName(replay.course), replay, error)) {
         return false;
     }
-    if (replay.score > replay.hiScore &&
+    if (replay.score > storedHiScore &&
         !writeReplayFile(folder + "/" + bestReplayName(replay.course), replay, error)) {
         return false;
     }

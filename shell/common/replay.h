@@ -66,9 +66,11 @@ std::string compareWithFooter(const Replay& replay, uint64_t ticks, uint32_t sco
 
 // Keeps a finished game in `folder` (created if needed): always as the latest
 // game of its course, "<KEY>-latest.vrp", and also as "<KEY>-best.vrp" when it
-// beat the high score stored when it started. Returns false with `error` when
-// a file could not be written; a file that was written stays.
-bool keepGameReplays(const std::string& folder, const Replay& replay, std::string& error);
+// beat `storedHiScore`, the high score stored when the game was saved (another
+// game may have raised it since this one started). Returns false with `error`
+// when a file could not be written; a file that was written stays.
+bool keepGameReplays(const std::string& folder, const Replay& replay, uint32_t storedHiScore,
+                     std::string& error);
 
 // The file names `keepGameReplays` uses for a course.
 std::string latestReplayName(int32_t course);

@@ -12,18 +12,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/common/atomic_file.h"
-#include "shell/common/ini.h"
+#include "shell/common/hiscore_store.h"
 
 namespace velno {
-namespace {
-
-constexpr const char* SECTION = "HISCORE";
-
-// An INI file of the game is a few lines; anything this large is not one.
-constexpr std::size_t INI_LIMIT = std::size_t{1} << 20;
-
-}  // namespace
 
 std::string hiScoreFilePath() {
     std::string base;
@@ -42,45 +33,24 @@ std::string hiScoreFilePath() {
 }
 
 uint32_t loadHiScore(const std::string& path, const char* key) {
-    std::string text;
-    std::string reason;
-    switch (readRegularFile(path, INI_LIMIT, text, reason)) {
-        case ReadStatus::Missing:
-            return 0;
-        case ReadStatus::Failed:
-            std::fprintf(stderr, "velno: cannot read the high-score file %s (%s); starting from 0\n",
-                         path.c_str(), reason.c_str());
-            return 0;
-        case ReadStatus::Ok:
-            break;
+    std::string problem;
+    const uint32_t value = readStoredHiScore(path, key, problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "velno: cannot read the high-score file %s (%s); starting from 0\n",
+                     path.c_str(), problem.c_str());
     }
-    return ini::readProfileInt(text, SECTION, key, 0);
+    return value;
 }
 
-bool saveHiScore(const std::string& linkPath, const char* key, uint32_t value) {
-    const std::string path = followLinks(linkPath);
-    std::string text;
-    std::string reason;
-    // Without the old contents the other courses' scores would be lost.
-    if (readRegularFile(path, INI_LIMIT, text, reason) == ReadStatus::Failed) {
-        std::fprintf(stderr,
-                     "velno: cannot save the high score to %s: the existing file cannot be read "
-                     "(%s)\n",
-                     path.c_str(), reason.c_str());
+bool saveHiScore(const std::string& path, const char* key, uint32_t value,
+                 uint32_t* storedBefore) {
+    const HiScoreSave save = saveStoredHiScore(path, key, value);
+    if (!save.saved) {
+        std::fprintf(stderr, "velno: %s\n", save.error.c_str());
         return false;
     }
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) {
-        std::fprintf(stderr, "velno: cannot save the high score to %s: cannot create its folder\n",
-                     path.c_str());
-        return false;
-    }
-    char number[16];
-    std::snprintf(number, sizeof number, "%u", value);
-    std::string error;
-    if (!writeFileAtomically(path, ini::writeProfileString(text, SECTION, key, number), error)) {
-        std::fprintf(stderr, "velno: cannot save the high score: %s\n", error.c_str());
-        return false;
+    if (storedBefore != nullptr) {
+        *storedBefore = save.storedBefore;
     }
     return true;
 }

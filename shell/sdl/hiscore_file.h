@@ -1,5 +1,5 @@
-// The high-score file on disk: where it lives and how it is read and saved.
-// The INI text itself is handled by ini.h; this layer only moves bytes.
+// The high-score file of the Linux game: where it lives, and its reading and
+// saving (shell/common/hiscore_store.h) with what goes wrong said on stderr.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,12 @@ std::string hiScoreFilePath();
 // stderr.
 uint32_t loadHiScore(const std::string& path, const char* key);
 
-// Sets `key` in section "HISCORE" to `value` ("%u"), keeping every other line
-// of the file. The folder is created if needed; the new text is written with
-// writeFileAtomically (shell/common/atomic_file.h): through a symbolic link to
-// its target, never over a read-only file, the old file whole if anything
-// fails. On failure nothing is changed, one line goes to stderr and false is
-// returned.
-bool saveHiScore(const std::string& path, const char* key, uint32_t value);
+// Saves `value` for `key` in section "HISCORE" as saveStoredHiScore does: the
+// higher of it and what is stored by then, every other line kept, the old
+// file whole if anything fails. On failure nothing is changed, one line goes
+// to stderr and false is returned; on success `storedBefore` (if given)
+// receives what was stored for the key when the save began.
+bool saveHiScore(const std::string& path, const char* key, uint32_t value,
+                 uint32_t* storedBefore = nullptr);
 
 }  // namespace velno

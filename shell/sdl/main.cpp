@@ -355,14 +355,17 @@ void saveGame() {
     gameSaved = true;
     gameEnd = runner.finish();
     const velno::GameEnd& end = gameEnd;
-    if (end.savesHiScore) velno::saveHiScore(iniPath, end.hiScoreKey, end.hiScore);
+    // The best replay is the game that beat what is stored when it is saved
+    // (another game may have raised it since this one started).
+    uint32_t storedHiScore = end.recording.hiScore;
+    if (end.savesHiScore) velno::saveHiScore(iniPath, end.hiScoreKey, end.hiScore, &storedHiScore);
     if (end.keepsReplay) {
         const std::size_t slash = iniPath.rfind('/');
         const std::string folder =
             (slash == std::string::npos ? std::string(".") : iniPath.substr(0, slash)) +
             "/replays";
         std::string error;
-        if (!keepGameReplays(folder, end.recording, error)) {
+        if (!keepGameReplays(folder, end.recording, storedHiScore, error)) {
             std::fprintf(stderr, "velno: the replay of this game was not kept: %s\n",
                          error.c_str());
         }

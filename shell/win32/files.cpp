@@ -1,11 +1,14 @@
 // The files the player's game keeps beside the executable: the high score of
-// each course in an INI file, and the replays in the folder "replays". The
-// paths are read whole and used in UTF-16, so any folder name works; what
-// cannot be written gets a notice instead of being lost silently.
+// each course in an INI file (read and saved as on every platform,
+// shell/common/hiscore_store.h: under a lock, never lowered, in the file's
+// own encoding, UTF-16 included), and the replays in the folder "replays".
+// The paths are read whole, so any folder name works; what cannot be written
+// gets a notice instead of being lost silently.
 #include <windows.h>
 
 #include <string>
 
+#include "shell/common/hiscore_store.h"
 #include "shell/common/replay.h"
 #include "shell/win32/dialog_texts.h"
 #include "shell/win32/shell.h"
@@ -13,7 +16,8 @@
 namespace {
 
 std::wstring hiScorePath;
-const wchar_t* const HISCORE_SECTION = L"HISCORE";
+// What the last save found stored, for the best replay's judgement.
+uint32_t storedAtSave = 0;
 
 }  // namespace
 
@@ -26,20 +30,23 @@ void setUpHiScorePath() {
 }
 
 uint32_t readHiScore(const char* key) {
-    return GetPrivateProfileIntW(HISCORE_SECTION, fromUtf8(key).c_str(), 0, hiScorePath.c_str());
+    // A file that cannot be read starts the game from 0, as a missing one;
+    // the save at the end says what is wrong with it.
+    std::string problem;
+    storedAtSave = readStoredHiScore(toUtf8(hiScorePath), key, problem);
+    return storedAtSave;
 }
 
 bool saveHiScore(const char* key, uint32_t hiScore) {
-    wchar_t text[16];
-    wsprintfW(text, L"%u", hiScore);
-    if (WritePrivateProfileStringW(HISCORE_SECTION, fromUtf8(key).c_str(), text,
-                                   hiScorePath.c_str())) {
+    const HiScoreSave save = saveStoredHiScore(toUtf8(hiScorePath), key, hiScore, true);
+    if (save.saved) {
+        storedAtSave = save.storedBefore;
         return true;
     }
-    // A read-only file or folder, a full disk, a path too long for the
-    // system: say so, with the file's path. The window is gone by now, so
-    // the notice has no owner.
-    const std::wstring notice = fromShiftJis(SAVE_FAILED_TEXT) + L"\r\n\r\n" + hiScorePath;
+    // A read-only file or folder, a full disk, a file that is no INI file:
+    // say so, with the file's path and the reason. The window is gone by
+    // now, so the notice has no owner.
+    const std::wstring notice = fromShiftJis(SAVE_FAILED_TEXT) + L"\r\n\r\n" + fromUtf8(save.error);
     MessageBoxW(nullptr, notice.c_str(), fromShiftJis(GAME_TITLE).c_str(),
                 MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
@@ -47,7 +54,7 @@ bool saveHiScore(const char* key, uint32_t hiScore) {
 
 void keepReplay(const Replay& recording) {
     std::string error;
-    if (!keepGameReplays(toUtf8(replaysFolderFor(hiScorePath)), recording, error)) {
+    if (!keepGameReplays(toUtf8(replaysFolderFor(hiScorePath)), recording, storedAtSave, error)) {
         tell("velno: the replay of this game was not kept: " + error + "\n", true);
     }
 }

@@ -89,18 +89,26 @@ TEST(Replay, KeepsTheLatestGameAndTheOneThatSetTheHighScore) {
     Replay first = recordBotGame(COURSE_ISDN, 5, 0);
     ASSERT_GT(first.score, 0u);
     std::string error;
-    ASSERT_TRUE(keepGameReplays(replays, first, error)) << error;
+    ASSERT_TRUE(keepGameReplays(replays, first, first.hiScore, error)) << error;
 
     // A weaker game later replaces only the latest.
     Replay second = recordBotGame(COURSE_ISDN, 6, first.score);
     second.score = 10;
-    ASSERT_TRUE(keepGameReplays(replays, second, error)) << error;
+    ASSERT_TRUE(keepGameReplays(replays, second, second.hiScore, error)) << error;
 
     Replay latest;
     Replay best;
     ASSERT_TRUE(readReplayFile(replays + "/ISDN-latest.vrp", latest, error)) << error;
     ASSERT_TRUE(readReplayFile(replays + "/ISDN-best.vrp", best, error)) << error;
     EXPECT_EQ(latest.seed, 6u);
+    EXPECT_EQ(best.seed, 5u);
+
+    // A game that beat the score stored when it started, but not the one
+    // another game saved meanwhile, is no best game.
+    Replay third = recordBotGame(COURSE_ISDN, 7, 0);
+    third.score = first.score;
+    ASSERT_TRUE(keepGameReplays(replays, third, first.score, error)) << error;
+    ASSERT_TRUE(readReplayFile(replays + "/ISDN-best.vrp", best, error)) << error;
     EXPECT_EQ(best.seed, 5u);
     EXPECT_FALSE(readReplayFile(replays + "/DIALUP-latest.vrp", latest, error));
     std::system((std::string("rm -rf ") + folder).c_str());

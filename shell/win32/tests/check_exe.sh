@@ -59,7 +59,7 @@ ansi=$(grep -E '^(USER32|GDI32|KERNEL32|WINMM|SHELL32)\.DLL:.*[a-z0-9]A$' <<<"$f
     grep -Evx 'KERNEL32\.DLL:(GetModuleHandleA|LoadLibraryA)')
 check "the game's calls are the wide ones${ansi:+ (ANSI: $(echo $ansi))}" test -z "$ansi"
 for wide in USER32.DLL:DialogBoxParamW USER32.DLL:MessageBoxW KERNEL32.DLL:GetModuleFileNameW \
-            KERNEL32.DLL:WritePrivateProfileStringW WINMM.DLL:mciSendStringW GDI32.DLL:TextOutW \
+            KERNEL32.DLL:MoveFileExW KERNEL32.DLL:LockFileEx WINMM.DLL:mciSendStringW GDI32.DLL:TextOutW \
             SHELL32.DLL:CommandLineToArgvW; do
     check "imports $wide" grep -qx "$wide" <<<"$functions"
 done
