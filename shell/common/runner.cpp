@@ -119,6 +119,13 @@ StepResult GameRunner::step(const StepInput& input) {
     return result;
 }
 
+void GameRunner::raiseShownHiScore(uint32_t stored) {
+    if (!windowOpen_ || stored <= gameState.hiScore) return;
+    gameState.hiScore = stored;
+    addDamage(HUD_RECT);
+    if (screen_ != nullptr) screen_->invalidate(HUD_RECT);
+}
+
 void GameRunner::endFromOutside() {
     if (!windowOpen_) return;
     endedFromOutside_ = true;

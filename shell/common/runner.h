@@ -159,6 +159,11 @@ public:
     // One timer message of the game's timer.
     StepResult step(const StepInput& input);
 
+    // Another game of the course stored a higher score while this one runs
+    // (the page open in another tab): the high score shown rises to it. The
+    // game and its recording stay as they are.
+    void raiseShownHiScore(uint32_t stored);
+
     // The player, the desktop or a signal closed the window: the game ends
     // here, a playback is not compared with its recording.
     void endFromOutside();

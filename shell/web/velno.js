@@ -307,6 +307,12 @@ function wire() {
     else backInFront();
   });
   // Closing the page closes the game's window: its high score is saved.
+  // Another tab saved a high score: a game of that course shows it at once.
+  window.addEventListener('storage', (event) => {
+    if (event.key !== INI_KEY || document.body.dataset.state !== 'playing' || mode !== 'player') return;
+    velno.x.velno_raise_hiscore(velno.readHiScore(event.newValue ?? '', velno.x.velno_course()));
+    paint();
+  });
   window.addEventListener('pagehide', () => {
     if (velno) abortGame();
   });
@@ -356,6 +362,7 @@ async function main() {
     ticks: () => velno.x.velno_ticks(),
     phase: () => velno.x.velno_phase(),
     score: () => velno.x.velno_score() >>> 0,
+    hiScore: () => velno.x.velno_hiscore() >>> 0,
     lives: () => velno.x.velno_lives(),
     playerX: () => velno.x.velno_player_x(),
     sound: () => sound.report(),

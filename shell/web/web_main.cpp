@@ -261,14 +261,23 @@ VELNO_EXPORT(velno_hiscore_read) uint32_t velnoHiScoreRead(const char* text, int
                                       "HISCORE", COURSES[course].hiScoreKey, 0);
 }
 
-// The INI text with the course's key set to `value` ("%u"); every other
-// line kept.
+// The INI text with the course's key set to the higher of `value` and what
+// the text holds (another tab may have saved more since this game began);
+// every other line kept.
 VELNO_EXPORT(velno_hiscore_write) const char* velnoHiScoreWrite(const char* text, int32_t size,
                                                                 int32_t course, uint32_t value) {
-    return give(velno::ini::writeProfileString(
-        std::string_view(text, static_cast<std::size_t>(size)), "HISCORE",
-        COURSES[course].hiScoreKey, std::to_string(value)));
+    const std::string_view stored(text, static_cast<std::size_t>(size));
+    const uint32_t before = velno::ini::readProfileInt(stored, "HISCORE", COURSES[course].hiScoreKey, 0);
+    return give(velno::ini::writeProfileString(stored, "HISCORE", COURSES[course].hiScoreKey,
+                                               std::to_string(value > before ? value : before)));
 }
+
+// Another tab stored `stored` for this game's course: the high score shown
+// rises to it (the player's games only).
+VELNO_EXPORT(velno_raise_hiscore) void velnoRaiseHiScore(uint32_t stored) {
+    if (runner.isPlayersGame()) runner.raiseShownHiScore(stored);
+}
+VELNO_EXPORT(velno_hiscore) uint32_t velnoHiScore() { return gameState.hiScore; }
 
 // ---- Dialogs ----------------------------------------------------------------
 

@@ -195,6 +195,22 @@ TEST_F(Runner, InputComesFromThePlannedSource) {
     EXPECT_LT(gameState.playerX, 10);  // at the left bound
 }
 
+// Another tab's higher score is shown at once; the game and its recording
+// keep the score stored when the game began.
+TEST_F(Runner, AHigherStoredScoreIsShownNotRecorded) {
+    start(GamePlan::player(COURSE_DIALUP), 5, 370);
+    runner.step(StepInput{1000, true, {}});
+    runner.raiseShownHiScore(999);
+    EXPECT_EQ(gameState.hiScore, 999u);
+    EXPECT_EQ(screen.areas.back().left, HUD_RECT.left);
+    EXPECT_EQ(screen.areas.back().bottom, HUD_RECT.bottom);
+    const StepResult next = runner.step(StepInput{1010, true, {}});
+    EXPECT_TRUE(next.damaged);  // the score line, though no tick ran
+    runner.raiseShownHiScore(500);  // lower: nothing
+    EXPECT_EQ(gameState.hiScore, 999u);
+    EXPECT_EQ(runner.recording().hiScore, 370u);
+}
+
 // A platform whose reading of the keys and sticks costs something gives how
 // to read them: they are read once per processed tick, never on a refused step.
 int heldReads = 0;

@@ -6,6 +6,8 @@
 //     with the native velno-sim to its footer;
 //   - refuse the intro (three confirmations): no game, no high score;
 //   - a hidden page does not advance;
+//   - two tabs: one's saved high score shown in the other's game and never
+//     lowered by it;
 //   - a replay recorded by the native velno-sim, played with ?replay=, ends
 //     with the canvas equal to velno-sim's screenshot of its last tick.
 // Screenshots of the dialogs, play, a misfire and the game over are left in
@@ -285,6 +287,34 @@ async function scaleAndFullScreen(context, url) {
   console.log('scale: 2 at 1400 x 1000, 1 at 1000 x 1000; full screen on and off');
 }
 
+// Two tabs of the page: a game that began with no high score shows the 999
+// another tab saved meanwhile at once, and its own end, with fewer points,
+// keeps the 999.
+async function twoTabs(context, url) {
+  const game = await context.newPage();
+  await game.goto(url);
+  await waitForState(game, 'dialog');
+  await game.keyboard.press('Alt+A');
+  await game.keyboard.press('Enter');
+  await waitForState(game, 'playing');
+  check(await game.evaluate(() => window.velno.hiScore()) === 0, 'a stored high score before any');
+  const other = await context.newPage();
+  await other.goto(`${url}index.html?demo`);
+  await other.evaluate(() => localStorage.setItem('velno/VELNO.INI', '[HISCORE]\r\nDIALUP=999\r\n'));
+  await game.waitForFunction(() => window.velno.hiScore() === 999, null, { timeout: 5000 });
+  // The score line shows it.
+  const rgba = await canvasPixels(game);
+  check(countIn(rgba, 300, 39, 617, 53, ([r, g, b]) => r === 0 && g === 0 && b === 238) > 50,
+    'no score line after the other tab saved');
+  const score = await game.evaluate(() => window.velno.score());
+  await game.close({ runBeforeUnload: true });
+  const saved = await other.evaluate(() => localStorage.getItem('velno/VELNO.INI'));
+  check(/DIALUP=999\r\n/.test(saved ?? ''), `the game with ${score} points saved over the other tab's 999: ${JSON.stringify(saved)}`);
+  await other.evaluate(() => localStorage.clear());
+  await other.close();
+  console.log(`two tabs: the other tab's 999 shown at once and kept after a game of ${score}`);
+}
+
 // The dialogs with the mouse: the close box asks the first question, a click
 // on a radio button and on OK starts that course.
 async function mouseDialogs(context, url) {
@@ -314,6 +344,7 @@ try {
   await hiddenPage(context, server.url);
   await scaleAndFullScreen(context, server.url);
   await mouseDialogs(context, server.url);
+  await twoTabs(context, server.url);
   await nativeReplay(context, server.url, replayFile);
   await playerGame(context, server.url);
 } finally {
