@@ -44,8 +44,8 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 // construction to destruction: what one process reads, merges and writes
 // under it, no other rewrites in the meantime. Waits at most `waitMs` for
 // another holder; `held()` says whether the lock was taken (a platform
-// without locks between processes takes it at once). On Linux the file is
-// created for the lock and removed with it; on Windows it stays.
+// without locks between processes takes it at once). The file is created for
+// the lock and removed with it.
 class FileLock {
 public:
     explicit FileLock(const std::string& path, int waitMs = 5000);

@@ -236,17 +236,30 @@ std::string followLinks(const std::string& path) {
 
 #ifdef _WIN32
 FileLock::FileLock(const std::string& path, int waitMs) : path_(path) {
-    HANDLE file = CreateFileW(native(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
+    // Every holder opens the file to be deleted when the last handle to it
+    // closes: the folder keeps no lock file, and while a closed holder's file
+    // waits for the others to let go its name cannot be opened (access
+    // denied), so no one locks a second file of the same name meanwhile.
+    const std::wstring name = native(path);
+    for (int waited = 0;; waited += 5) {
+        HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<long long>(file);
+            break;
+        }
+        if (GetLastError() != ERROR_ACCESS_DENIED || waited >= waitMs) {
+            return;
+        }
+        Sleep(5);
     }
-    handle_ = reinterpret_cast<long long>(file);
     // The first byte, exclusively; LockFileEx would wait without a bound.
     for (int waited = 0;; waited += 5) {
         OVERLAPPED at{};
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        if (LockFileEx(reinterpret_cast<HANDLE>(handle_),
+                       LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
             held_ = true;
             return;
         }

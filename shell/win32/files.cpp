@@ -33,12 +33,12 @@ uint32_t readHiScore(const char* key) {
     // A file that cannot be read starts the game from 0, as a missing one;
     // the save at the end says what is wrong with it.
     std::string problem;
-    storedAtSave = readStoredHiScore(toUtf8(hiScorePath), key, problem);
+    storedAtSave = velno::readStoredHiScore(toUtf8(hiScorePath), key, problem);
     return storedAtSave;
 }
 
 bool saveHiScore(const char* key, uint32_t hiScore) {
-    const HiScoreSave save = saveStoredHiScore(toUtf8(hiScorePath), key, hiScore, true);
+    const velno::HiScoreSave save = velno::saveStoredHiScore(toUtf8(hiScorePath), key, hiScore, true);
     if (save.saved) {
         storedAtSave = save.storedBefore;
         return true;

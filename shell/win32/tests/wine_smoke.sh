@@ -13,6 +13,9 @@
 #              game over; status 0 and a fresh INI beside the executable. A
 #              screenshot taken before the first mail is compared with the
 #              software canvas's frame (banner, lanes, mailboxes, player);
+#   notepad  - a VELNO.INI in UTF-16 (Notepad's "Unicode"): after a game its
+#              scores are as they were and the file is still UTF-16, nothing
+#              appended, no lock file left;
 #   unicode  - a folder whose name is outside the Japanese code page
 #              ("Vélno 🎮 게임"): the INI and the replay are saved beside the
 #              executable and the music is opened;
@@ -326,6 +329,29 @@ check "play: the game was kept as replays\\DIALUP-latest.vrp and -best.vrp" \
     test -f "$dir/replays/DIALUP-latest.vrp" -a -f "$dir/replays/DIALUP-best.vrp"
 check "play: the kept replay plays back on Linux to the game over" \
     plays_on_linux "$dir/replays/DIALUP-latest.vrp"
+
+# --- notepad ---------------------------------------------------------------
+log "notepad"
+dir=$work/notepad
+start_game "$dir"
+# An INI saved by Notepad as "Unicode": UTF-16 with a byte order mark. The
+# game reads it only once its course is chosen.
+printf '[HISCORE]\r\nDIALUP=999999\r\nISDN=777\r\n' | iconv -f ASCII -t UTF-16 >"$dir/VELNO.INI"
+game=$(agree_and_start)
+check "notepad: game window shown" test -n "$game"
+if [ -n "$game" ]; then
+    sleep 1.5
+    screenshot "$game" "$shots/notepad-ready.png"
+    press "$game" alt+F4
+fi
+finish_game 20
+check "notepad: exit status 0 (was $status)" test "$status" -eq 0
+check "notepad: the INI is still UTF-16 with its mark" \
+    test "$(head -c 2 "$dir/VELNO.INI" | od -An -tx1 | tr -d ' ')" = fffe
+ini=$(iconv -f UTF-16 -t UTF-8 "$dir/VELNO.INI" 2>/dev/null | tr -d '\r')
+check "notepad: the stored scores were read and kept ($(echo $ini))" \
+    test "$ini" = $'[HISCORE]\nDIALUP=999999\nISDN=777'
+check "notepad: no lock file left" test ! -e "$dir/VELNO.INI.lock"
 
 # --- unicode ---------------------------------------------------------------
 log "unicode"
