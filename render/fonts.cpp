@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "render/texts.h"
@@ -195,15 +196,46 @@ int textAdvance(GlyphFont& font, SjisDecoder& decoder, const char* text) {
 // bitmaps, without smoothing; one-bit glyphs keep that look.
 constexpr GlyphFont::Smoothing FONT_SMOOTHING = GlyphFont::Smoothing::Mono;
 
+// The configuration of the process's font lookups, loaded at the first and
+// destroyed at exit: loading it is when Fontconfig complains about its files
+// (a FONTCONFIG_FILE that is missing, say), which should be said once, not
+// once for every face. It is not the library's shared one, which would keep
+// memory until the process ends (and some of it for good).
+class FontConfiguration {
+public:
+    FontConfiguration() = default;
+    FontConfiguration(const FontConfiguration&) = delete;
+    FontConfiguration& operator=(const FontConfiguration&) = delete;
+    ~FontConfiguration() {
+        if (config_ != nullptr) FcConfigDestroy(config_);
+    }
+    // Loaded again only when FONTCONFIG_FILE names another file.
+    FcConfig* get() {
+        const char* file = std::getenv("FONTCONFIG_FILE");
+        const std::string wanted = file != nullptr ? file : "";
+        if (!loaded_ || wanted != loadedFor_) {
+            if (config_ != nullptr) FcConfigDestroy(config_);
+            config_ = FcInitLoadConfigAndFonts();
+            loaded_ = true;
+            loadedFor_ = wanted;
+        }
+        return config_;
+    }
+
+private:
+    FcConfig* config_ = nullptr;
+    bool loaded_ = false;
+    std::string loadedFor_;
+};
+
 }  // namespace
 
 bool findFontFile(const char* family, const char* fallbackLang, std::string& path, bool* exact) {
     if (exact != nullptr) {
         *exact = false;
     }
-    // A configuration of its own, destroyed afterwards: the library's shared
-    // one would keep memory until the process ends (and some of it for good).
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    static FontConfiguration configuration;
+    FcConfig* config = configuration.get();
     if (config == nullptr) {
         return false;
     }
@@ -232,7 +264,6 @@ bool findFontFile(const char* family, const char* fallbackLang, std::string& pat
             FcPatternDestroy(match);
         }
     }
-    FcConfigDestroy(config);
     return found;
 }
 

@@ -273,4 +273,24 @@ TEST(FontWarning, NamesEachMissingFaceOnce) {
     std::system((std::string("rm -rf ") + folder).c_str());
 }
 
+// Fontconfig's complaint about a configuration file it cannot load comes once
+// for the process, not once for every face looked up.
+TEST(FontWarning, AMissingConfigurationIsSaidOnce) {
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("FONTCONFIG_FILE", "/nonexistent/velno/fonts.conf", 1);
+    testing::internal::CaptureStderr();
+    std::string path;
+    for (const char* family : {"IPAGothic", "IPAPGothic", "IPAGothic", "DejaVu Sans"}) {
+        findFontFile(family, "ja", path);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (old != nullptr) {
+        ::setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    } else {
+        ::unsetenv("FONTCONFIG_FILE");
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 }  // namespace
