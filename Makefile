@@ -3,7 +3,7 @@
 # Debian packages the build, the tests and the game need.
 PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
-	libfontconfig-dev libgtest-dev libbenchmark-dev libsmf-dev libx11-dev \
+	libfontconfig-dev libgtest-dev libbenchmark-dev libx11-dev \
 	libfluidsynth-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
