@@ -3,7 +3,7 @@
 # Debian packages the build, the tests and the game need.
 PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
-	libfontconfig-dev libgtest-dev libbenchmark-dev libsmf-dev libx11-dev \
+	libfontconfig-dev libgtest-dev libbenchmark-dev libx11-dev \
 	libfluidsynth-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
 	xvfb xauth xdotool \
@@ -110,16 +110,22 @@ assets: build
 goldens: build
 	VELNO_UPDATE_GOLDENS=1 $(BUILD)/tests/render/test_render --gtest_filter='Frames/GoldenTest.*'
 
-# Runs every libFuzzer target for FUZZ_SECONDS each, keeping its corpus in
-# build-fuzz/corpus/<target>.
+# Runs every libFuzzer target (or those named in FUZZERS, e.g.
+# `make fuzz FUZZERS=fuzz_music`) for FUZZ_SECONDS each, keeping its corpus in
+# build-fuzz/corpus/<target> and starting from the seeds the build made in
+# build-fuzz/seeds/<target>, if any.
+FUZZERS ?=
 fuzz: deps
 	cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNO_FUZZ=ON \
 	  -DVELNO_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
 	@for f in $$(find $(BUILD_FUZZ) -type f -name 'fuzz_*' -perm -u+x | sort); do \
-	  name=$$(basename $$f); mkdir -p $(BUILD_FUZZ)/corpus/$$name; \
+	  name=$$(basename $$f); \
+	  case " $(or $(FUZZERS),$$name) " in *" $$name "*) ;; *) continue ;; esac; \
+	  mkdir -p $(BUILD_FUZZ)/corpus/$$name; \
+	  seeds=$(BUILD_FUZZ)/seeds/$$name; [ -d $$seeds ] || seeds=; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD_FUZZ)/corpus/$$name \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD_FUZZ)/corpus/$$name $$seeds \
 	    || exit 1; \
 	done
 

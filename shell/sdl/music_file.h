@@ -23,9 +23,13 @@ struct MusicFile {
 };
 
 // Reads `path` and checks it: a regular file of at most MUSIC_FILE_LIMIT
-// bytes, a standard MIDI file that a MIDI library reads without complaint,
-// every track it announces present, at least one note, and a playing time of
-// at least MUSIC_SHORTEST_SECONDS. Prints nothing.
+// bytes, then as checkMusicBytes does. Prints nothing.
 MusicFile readMusicFile(const std::string& path);
+
+// Checks the bytes of a tune: a standard MIDI file of format 0 or 1 in ticks
+// per quarter note that reads whole (shell/common/midi_file.h), every track
+// it announces present, at least one note, and a playing time of at least
+// MUSIC_SHORTEST_SECONDS. Whatever the bytes, it gives a tune or a reason.
+MusicFile checkMusicBytes(std::string bytes);
 
 }  // namespace velno

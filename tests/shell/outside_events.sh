@@ -101,7 +101,7 @@ midi_header() {  # one track of $1 bytes follows
 
 if [ "$PART" != others ]; then
 echo "== damaged music: the demo plays silently and ends on SIGTERM"
-for kind in empty text random truncated folder no-notes too-short; do
+for kind in empty text random truncated cut-at-end folder no-notes too-short; do
     dir=$WORK/music-$kind
     mkdir -p "$dir"
     case $kind in
@@ -109,6 +109,8 @@ for kind in empty text random truncated folder no-notes too-short; do
         text) echo 'this is not music' >"$dir/VELNO.MID" ;;
         random) head -c 4096 /dev/urandom >"$dir/VELNO.MID" ;;
         truncated) head -c 3000 "$RESOURCES/VELNO.MID" >"$dir/VELNO.MID" ;;
+        # Two bytes short: inside the last track's end-of-track event.
+        cut-at-end) head -c "$(($(wc -c <"$RESOURCES/VELNO.MID") - 2))" "$RESOURCES/VELNO.MID" >"$dir/VELNO.MID" ;;
         folder) mkdir "$dir/VELNO.MID" ;;
         no-notes) { midi_header '\4'; printf '\0\xff\x2f\0'; } >"$dir/VELNO.MID" ;;
         too-short) { midi_header '\14'; printf '\0\x90\x3c\x40\0\x80\x3c\0\0\xff\x2f\0'; } >"$dir/VELNO.MID" ;;
