@@ -5,6 +5,7 @@
 // every call takes them as UTF-16, so any folder name works whatever the
 // system's code page.
 #include "shell/common/atomic_file.h"
+#include "shell/common/device_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +46,14 @@ using FileInfo = struct _stat64;
 int statPath(const std::string& path, FileInfo& info) { return ::_wstat64(native(path).c_str(), &info); }
 int makeOneDirectory(const std::string& dir) { return ::_wmkdir(native(dir).c_str()); }
 std::FILE* openForReading(const std::string& path) { return ::_wfopen(native(path).c_str(), L"rb"); }
+// A device is refused by its name, before anything looks at the path. The
+// system tells a device from a file only on a handle (GetFileType), and
+// opening one is already an act on the device (the console's buffers, a
+// serial port's lines, a wait on a pipe); msvcrt's stat does not say
+// "device" either (under Wine it fails on CON with "No such file or
+// directory"). The names are those that the system's own path parsing
+// turns into devices.
+bool isDevice(const std::string& path) { return isWindowsDeviceName(path); }
 int openUniqueTemporary(std::string& pattern) {
     std::wstring wide = native(pattern);
     if (::_wmktemp_s(wide.data(), wide.size() + 1) != 0) {
@@ -78,6 +87,8 @@ using FileInfo = struct stat;
 int statPath(const std::string& path, FileInfo& info) { return ::stat(path.c_str(), &info); }
 int makeOneDirectory(const std::string& dir) { return ::mkdir(dir.c_str(), 0755); }
 std::FILE* openForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+// Under WASI, stat tells a device apart.
+bool isDevice(const std::string&) { return false; }
 // The last six characters of `pattern` (XXXXXX) become a number not in use.
 int openUniqueTemporary(std::string& pattern) {
     char* digits = pattern.data() + pattern.size() - 6;
@@ -181,6 +192,10 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 ReadStatus readRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
                            std::string& reason) {
     bytes.clear();
+    if (isDevice(path)) {
+        reason = "not a regular file (a device)";
+        return ReadStatus::Failed;
+    }
     FileInfo info {};
     if (statPath(path, info) != 0) {
         reason = std::strerror(errno);

@@ -90,6 +90,12 @@ bool planGame(const velno::Options& options, HINSTANCE instance, int& status) {
 }  // namespace
 
 void timerMessage(bool fromSystemTimer) {
+    // Nothing but this check notices another X client destroying the window
+    // under Wine; the game ends then as when the window is closed.
+    if (windowDestroyedFromOutside()) {
+        endGameFromOutside();
+        return;
+    }
     velno::StepInput input;
     input.nowMs = timeGetTime();
     input.foreground = mainWindow != nullptr && GetForegroundWindow() == mainWindow;

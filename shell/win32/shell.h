@@ -56,6 +56,9 @@ void registerMainClass(HINSTANCE instance);
 HWND createMainWindow(HINSTANCE instance, int showState);
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 velno::GameScreen& windowScreen();
+// True once the window's X window is gone under Wine, destroyed by another X
+// client while the window itself stays (see window.cpp).
+bool windowDestroyedFromOutside();
 
 // Pictures (pictures.cpp): loaded shared, never freed.
 void loadPicture(HINSTANCE instance, int number);
@@ -84,7 +87,8 @@ void timerMessage(bool fromSystemTimer);
 // A key pressed in the game's window: ends a built-in player's game (any
 // key but the game's and Alt) or a replay (Escape), as the close box does.
 void keyPressed(int virtualKey);
-// The close box, Alt+F4, the desktop: the game ends here.
+// The close box, Alt+F4, the desktop, the window destroyed from outside:
+// the game ends here.
 void endGameFromOutside();
 
 // High-score file and replays (files.cpp), beside the executable.

@@ -90,6 +90,26 @@ To convertText(const From& text, Convert convert) {
 
 }  // namespace
 
+// Under Wine the window is an X window too, and another X client can
+// destroy that (xdotool windowclose, a desktop's "kill" of the window). Wine
+// then only forgets its X window (its x11drv trace says "destroyed from the
+// outside"): the window itself stays, visible, active and in the foreground,
+// and no message comes, neither WM_CLOSE, WM_DESTROY, WM_ACTIVATE nor
+// WM_KILLFOCUS, so the game would play on unseen. The one sign is the window
+// property in which Wine's X11 driver keeps the X window's id, removed with
+// it. On Windows the property never exists and this is never true.
+bool windowDestroyedFromOutside() {
+    static bool hadXWindow = false;
+    if (mainWindow == nullptr) {
+        return false;
+    }
+    if (GetPropW(mainWindow, L"__wine_x11_whole_window") != nullptr) {
+        hadXWindow = true;
+        return false;
+    }
+    return hadXWindow;
+}
+
 velno::GameScreen& windowScreen() {
     static WindowScreen screen;
     return screen;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shell/common/atomic_file.h"
+#include "shell/common/device_names.h"
 #include "shell/common/replay.h"
 #include "shell/sdl/hiscore_file.h"
 #include "shell/sdl/music_file.h"
@@ -82,6 +83,32 @@ TEST_F(Files, ReadersRefuseAnythingButARegularFileUnderTheCap) {
     EXPECT_EQ(bytes.size(), 5000u);
     EXPECT_EQ(readRegularFile((dir_ / "small").string(), 4999, bytes, error), ReadStatus::Failed);
     EXPECT_EQ(error, "larger than the 4999 bytes limit (5000 bytes)");
+}
+
+// The Windows readers refuse these by name, before the path is looked at
+// (readRegularFile in atomic_file_portable.cpp): a device is never opened.
+TEST(WindowsDeviceNames, AreToldFromFileNamesAsWindowsParsesThem) {
+    const char* const devices[] = {
+        "NUL", "con", "Aux", "PRN", "COM1", "lpt9", "COM0", "CONIN$", "conout$",
+        "COM\xC2\xB9", "LPT\xC2\xB3.vrp",                 // superscript digits
+        "NUL.vrp", "nul.tar.gz", "CON.", "NUL  ", "Con .txt", "NUL:", "COM1:stream",
+        "C:\\x\\con", "C:/x/Con .txt", "replays\\nul.vrp", "..\\aux.vrp", "C:nul",
+        "\\\\.\\NUL", "//./con", "\\\\.\\PhysicalDrive0", "\\\\.\\pipe\\velno",
+        "\\\\.\\C:", "\\\\?\\C:", "\\\\?\\GLOBALROOT\\Device\\Null",
+    };
+    const char* const files[] = {
+        "", "DIALUP-latest.vrp", "NULL", "nul_x.vrp", "CONSOLE.vrp", "COM10", "COM", "LPTA",
+        "COM\xC2\xB9\xC2\xB9", "my con.vrp", "x.con", "con\\game.vrp", "C:\\x\\nul\\",
+        "C:\\", "\\\\?\\C:\\", "\\\\server\\share\\game.vrp", "\\\\?\\C:\\x\\con",
+        "\\\\.\\C:\\x\\game.vrp", "\\\\?\\UNC\\server\\share\\a.vrp",
+        "\\\\?\\Volume{0a1b}\\a.vrp",
+    };
+    for (const char* path : devices) {
+        EXPECT_TRUE(isWindowsDeviceName(path)) << path;
+    }
+    for (const char* path : files) {
+        EXPECT_FALSE(isWindowsDeviceName(path)) << path;
+    }
 }
 
 TEST_F(Files, SaveThroughLinksKeepsTheLinks) {

@@ -9,6 +9,10 @@
 #   close    - the Left arrow moves the craft; closing the window during play
 #              keeps a stored high score that the game did not beat, and
 #              leaves the other courses' keys alone;
+#   destroyed - another X client destroys the game's X window during play
+#              (xdotool windowclose; Wine sends the game no message for it):
+#              the game ends as if closed, with status 0 within 10 s, the
+#              INI saved with the course's key and the replay kept;
 #   play     - agree, default course, fire held down, the game runs to its
 #              game over; status 0 and a fresh INI beside the executable. A
 #              screenshot taken before the first mail is compared with the
@@ -27,19 +31,23 @@
 #              notice says so when the game ends, which still ends with 0;
 #   command  - --version and --help answer on standard output with 0, a
 #              wrong argument on standard error with 2, before any window;
+#              velno-sim.exe refuses a device's name as a replay (NUL, CON,
+#              a path ending in con.vrp) with 2, "not a regular file";
 #   replay   - a replay recorded on Linux plays to its end in the game's
 #              window (exit 0); the same replay with a changed footer, given
 #              alone as Windows passes a file dropped on the program, exits 1
 #              and says where it differs; neither writes a file;
 #   demo     - the built-in player plays until a key that is not the game's
 #              ends it (exit 0, no file).
-# The player's games ("close", "play") keep replays\DIALUP-latest.vrp beside
-# the INI, which the Linux velno-sim plays back to the same end.
+# The player's games ("close", "destroyed", "play") keep
+# replays\DIALUP-latest.vrp beside the INI, which the Linux velno-sim plays
+# back to the same end.
 # The windows' texts are read back from the system by velno-wintext.exe and
 # compared with window_texts.expected; the game writes Wine's trace of its
 # MIDI sequencer, which shows whether VELNO.MID was opened and read.
 #
 # usage: wine_smoke.sh VELNO.EXE WORKDIR NATIVE_BUILD ASSET_DIR win64|win32 VELNO-WINTEXT.EXE
+#                      [VELNO-SIM.EXE]
 set -uo pipefail
 exe=$(realpath "$1")
 mkdir -p "$2"
@@ -48,6 +56,7 @@ native=$3
 assets=$4
 winearch=${5:-win64}
 wintext=$(realpath "${6:-$(dirname "$exe")/velno-wintext.exe}")
+simexe=$(realpath "${7:-$(dirname "$exe")/velno-sim.exe}")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 shots=$work/shots
@@ -285,6 +294,28 @@ check "close: the game was kept as replays\\DIALUP-latest.vrp" test -f "$dir/rep
 check "close: no best replay below the stored high score" test ! -e "$dir/replays/DIALUP-best.vrp"
 check "close: the kept replay plays back on Linux" plays_on_linux "$dir/replays/DIALUP-latest.vrp"
 
+# --- destroyed -------------------------------------------------------------
+log "destroyed"
+dir=$work/destroyed
+start_game "$dir"
+game=$(agree_and_start)
+check "destroyed: game window shown" test -n "$game"
+destroyed_at=$SECONDS
+if [ -n "$game" ]; then
+    sleep 1.5
+    # An X DestroyWindow of the game's X window, from another client.
+    xdotool windowclose "$game" 2>/dev/null
+    destroyed_at=$SECONDS
+fi
+finish_game 10
+check "destroyed: ends with status 0 within 10 s (was $status after $((SECONDS - destroyed_at)) s)" \
+    test "$status" -eq 0
+check "destroyed: INI saved with the DIALUP key ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null | tr '\n' ' '))" \
+    grep -Eqx $'DIALUP=[0-9]+\r?' "$dir/VELNO.INI"
+check "destroyed: the game was kept as replays\\DIALUP-latest.vrp" \
+    test -f "$dir/replays/DIALUP-latest.vrp"
+check "destroyed: the kept replay plays back on Linux" plays_on_linux "$dir/replays/DIALUP-latest.vrp"
+
 # --- play ------------------------------------------------------------------
 log "play"
 dir=$work/play
@@ -433,6 +464,15 @@ for run in "--version|0|out|^velno $version\$" "--help|0|out|^usage: " "--course
     check "command: $arg answers on standard $stream ($(head -1 "$dir/$stream.log" | tr -d '\r'))" \
         grep -Eq -- "$pattern" "$dir/$stream.log"
     check "command: $arg shows no window" test -z "$(find_window .)"
+done
+# A device's name is refused by velno-sim.exe before it is opened, as on Linux.
+for device in NUL CON 'C:\velno\con.vrp'; do
+    timeout 60 env LOCPATH="$locale_dir" LANG="$game_locale" LC_ALL="$game_locale" \
+        wine "$simexe" --replay "$device" >"$dir/sim.log" 2>&1
+    status=$?
+    check "command: velno-sim.exe --replay $device exits with 2 (was $status)" test "$status" -eq 2
+    check "command: velno-sim.exe --replay $device: $(head -1 "$dir/sim.log" | tr -d '\r')" \
+        grep -q "^velno-sim: .*: not a regular file" "$dir/sim.log"
 done
 
 # --- replay ----------------------------------------------------------------
