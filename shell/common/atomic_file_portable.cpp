@@ -291,7 +291,7 @@ FileLock::~FileLock() {
     }
 }
 #else
-// One process at a time: nothing to wait for.
-FileLock::FileLock(const std::string&, int) : held_(true) {}
-FileLock::~FileLock() = default;
+// One process at a time: nothing to wait for, no file to hold.
+FileLock::FileLock(const std::string& path, int) : path_(path), held_(true) {}
+FileLock::~FileLock() { handle_ = -1; }
 #endif
