@@ -1,17 +1,49 @@
 # velno: the quick start is `make play` and `make test` on a Debian machine.
 
-# Debian packages the build, the tests and the game need.
-PACKAGES := cmake ninja-build g++ clang libclang-rt-dev pkg-config \
+# Debian packages, by what needs them. Each target installs the lists it
+# needs (through its deps-* target) and nothing more; `make deps` installs
+# what every target needs.
+
+# Building, playing and installing the game (`make build`, `make play`,
+# `make install`, `make bench`, `make assets`, `make goldens`): GCC, CMake and
+# Ninja, the SDL2 family, fontconfig, FluidSynth (the tune's check) and Xlib,
+# GoogleTest and Google Benchmark (the build makes the unit tests and the
+# benchmarks too), scdoc for the manual pages; the IPA fonts (the build
+# bakes the frame's glyphs from them, the dialogs draw with them) and a
+# General MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with.
+PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
-	libfontconfig-dev libgtest-dev libbenchmark-dev libx11-dev \
-	libfluidsynth-dev \
-	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont \
-	xvfb xauth xdotool \
-	mingw-w64 wine wine64 locales imagemagick \
-	clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-	libclang-rt-14-dev-wasm32 nodejs \
-	chromium fluidsynth vorbis-tools \
-	scdoc desktop-file-utils appstream build-essential dpkg-dev debhelper lintian zip unzip zlib1g-dev file
+	libfontconfig-dev libfluidsynth-dev libx11-dev libgtest-dev libbenchmark-dev scdoc \
+	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
+# Clang with its sanitizer and libFuzzer runtimes (`make build-asan`, `make fuzz`).
+PACKAGES_CLANG := clang libclang-rt-dev
+# The Debian package (`make deb`): dpkg-buildpackage and debhelper; the other
+# build dependencies in debian/control are in PACKAGES_PLAY.
+PACKAGES_DEB := build-essential dpkg-dev debhelper
+# WebAssembly (`make wasm`, `make web`): Debian's clang 14, its wasm32 C and
+# C++ libraries and compiler runtime, and lld's wasm-ld. The web site also
+# has the tune rendered to Ogg Vorbis, by fluidsynth and oggenc.
+PACKAGES_WASM := clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+	libclang-rt-14-dev-wasm32
+PACKAGES_WEB := fluidsynth vorbis-tools
+# Windows (`make win32`, `make dist-win`): mingw-w64's cross compilers; zip
+# for the players' zips (unzip and file to check them).
+PACKAGES_WIN32 := cmake ninja-build mingw-w64 zip unzip file
+# Wine, which runs the Windows build in the tests, 64-bit and, on amd64
+# machines, 32-bit from Debian's i386 architecture (added to dpkg for it),
+# with the locales it is run under (Japanese, for code page 932).
+PACKAGES_WINE = wine wine64 $(if $(filter amd64,$(DEB_ARCH)),wine32:i386) locales
+# What the tests run besides the programs of the lists above: a virtual X
+# server (xvfb-run needs xauth), xdotool, ImageMagick, Python, the desktop
+# entry's and the metainfo's validators, lintian, Node.js and chromium for
+# the web build and the WebAssembly runner. Debian's nodejs comes without
+# npm (its own package), which the browser tests install playwright-core
+# with; other builds of nodejs carry their npm along.
+PACKAGES_TEST_TOOLS = xvfb xauth xdotool imagemagick python3 desktop-file-utils appstream \
+	lintian nodejs chromium $(if $(shell command -v npm 2>/dev/null),,npm)
+# Everything `make test` builds and runs, and `make deps`.
+PACKAGES_TEST = $(sort $(PACKAGES_PLAY) $(PACKAGES_CLANG) $(PACKAGES_DEB) $(PACKAGES_WASM) \
+	$(PACKAGES_WEB) $(PACKAGES_WIN32) $(PACKAGES_WINE) $(PACKAGES_TEST_TOOLS))
 
 BUILD      := build
 BUILD_ASAN := build-asan
@@ -35,7 +67,8 @@ settle = @for e in $(2); do grep -qxF "$$e" $(1)/CMakeCache.txt || { \
 	  break; }; done
 
 .PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm \
-	test-wasm web web-test-deps install deb dist-win test-dist-win
+	test-wasm web web-test-deps install deb dist-win test-dist-win \
+	deps-play deps-clang deps-deb deps-wasm deps-web deps-win32 deps-test
 
 # The version of the programs and of everything made for others (package, zips).
 VERSION := $(shell sed -n 's/^set(VELNO_VERSION \([0-9.]*\))/\1/p' cmake/version.cmake)
@@ -44,31 +77,46 @@ PREFIX  ?= /usr/local
 
 all: build
 
-# 32-bit Wine, which runs the 32-bit Windows build (on its own and inside a
-# 64-bit prefix), from Debian's i386 architecture; on amd64 machines only.
-PACKAGES_I386 := wine32:i386
-
-# Installs whatever of $(PACKAGES) (and on amd64 of $(PACKAGES_I386), adding
-# the i386 architecture to dpkg first) is missing, without questions, and
-# nothing else.
-deps:
-	@SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	wanted="$(PACKAGES)"; \
-	if [ "$$(dpkg --print-architecture)" = amd64 ]; then \
-	  wanted="$$wanted $(PACKAGES_I386)"; \
-	  if ! dpkg --print-foreign-architectures | grep -qx i386; then \
-	    echo "Adding the i386 architecture (for 32-bit Wine)"; \
-	    $$SUDO dpkg --add-architecture i386 || exit 1; \
-	  fi; \
-	fi; \
-	missing=$$(for p in $$wanted; do \
+# $(call apt-install,PACKAGES) installs whichever of PACKAGES are missing
+# with apt-get (as root, or through sudo), without questions or recommended
+# packages, and nothing else; a name with an architecture (wine32:i386) has
+# dpkg take that architecture first. With DEPS=check (as the tests run make)
+# it installs nothing: it names what is missing and fails.
+DEPS ?= install
+define apt-install
+	@missing=$$(for p in $(sort $(1)); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	  done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing missing packages:" $$missing; \
-	  $$SUDO apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	[ -n "$$missing" ] || exit 0; \
+	if [ "$(DEPS)" = check ]; then \
+	  echo "Missing packages:" $$missing "(\`make $@\` installs them)"; exit 1; \
+	fi; \
+	SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	for arch in $$(printf '%s\n' $$missing | sed -n 's/^[^:]*://p' | sort -u); do \
+	  dpkg --print-foreign-architectures | grep -qx "$$arch" || { \
+	    echo "Adding the $$arch architecture to dpkg"; $$SUDO dpkg --add-architecture "$$arch" || exit 1; }; \
+	done; \
+	echo "Installing missing packages:" $$missing; \
+	$$SUDO apt-get update -qq && \
+	DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends \
+	  -o DPkg::Lock::Timeout=600 $$missing
+endef
+
+deps: deps-test
+deps-play:
+	$(call apt-install,$(PACKAGES_PLAY))
+deps-clang:
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_CLANG))
+deps-deb:
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_DEB))
+deps-wasm:
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_WASM))
+deps-web:
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_WASM) $(PACKAGES_WEB))
+deps-win32:
+	$(call apt-install,$(PACKAGES_WIN32))
+deps-test:
+	$(call apt-install,$(PACKAGES_TEST))
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -D$(RELEASE) -D$(WERROR) \
@@ -78,15 +126,15 @@ $(BUILD_ASAN)/build.ninja:
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON \
 	  -DVELNO_BENCH=OFF -D$(WERROR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-build: deps $(BUILD)/build.ninja
+build: deps-play $(BUILD)/build.ninja
 	$(call settle,$(BUILD),$(RELEASE) $(WERROR))
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: deps $(BUILD_ASAN)/build.ninja
+build-asan: deps-clang $(BUILD_ASAN)/build.ninja
 	$(call settle,$(BUILD_ASAN),$(WERROR))
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
-test: build build-asan web web-test-deps
+test: deps-test build build-asan web web-test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
@@ -115,7 +163,7 @@ goldens: build
 # build-fuzz/corpus/<target> and starting from the seeds the build made in
 # build-fuzz/seeds/<target>, if any.
 FUZZERS ?=
-fuzz: deps
+fuzz: deps-clang
 	cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNO_FUZZ=ON \
 	  -DVELNO_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
@@ -135,7 +183,7 @@ clean:
 # Installs the game under $(PREFIX) (default /usr/local), Debian's way for
 # games: programs in games/, the music in share/games/velno/, with the desktop
 # entry, metainfo, icons and manual pages. DESTDIR stages it elsewhere.
-install: deps $(BUILD)/build.ninja
+install: deps-play $(BUILD)/build.ninja
 	@grep -qxF 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target velno velno-sim velno-data
@@ -144,7 +192,7 @@ install: deps $(BUILD)/build.ninja
 # build-deb/velno_$(VERSION)_amd64.deb, built by dpkg-buildpackage from
 # debian/ in a copy of the source tree (without build folders).
 DEB_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
-deb: deps
+deb: deps-deb
 	rm -rf build-deb && mkdir -p build-deb/velno-$(VERSION)
 	tar -C . --exclude=./.git --exclude=./build --exclude='./build-*' --exclude=node_modules \
 	  -cf - . | tar -C build-deb/velno-$(VERSION) -xf -
@@ -170,7 +218,7 @@ dist-win: win32
 	done
 	@ls -l build-dist/*.zip
 
-test-dist-win: dist-win
+test-dist-win: deps-test dist-win
 	tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64) $(WIN32_I686) resources/VELNO.MID
 
 # VELNO.EXE and velno-sim.exe for Windows, cross-compiled with mingw-w64,
@@ -188,15 +236,15 @@ $(WIN32_X64)/build.ninja:
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/shell/win32/toolchain-x86_64-w64-mingw32.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
-win32: deps $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
+win32: deps-win32 $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
 	cmake --build $(WIN32_I686) -j $(JOBS)
 	cmake --build $(WIN32_X64) -j $(JOBS)
 	@ls -l $(WIN32_I686)/VELNO.EXE $(WIN32_X64)/VELNO.EXE
 
 # Checks both executables' headers, imports and resources, and plays each
 # under Wine: the 64-bit one in a 64-bit prefix, the 32-bit one in a 32-bit
-# prefix (Debian's 32-bit Wine, from `make deps`).
-test-win32: win32 build
+# prefix (Debian's 32-bit Wine, from `make deps-test`).
+test-win32: deps-test win32 build
 	cd $(WIN32_I686) && ctest --output-on-failure
 	cd $(WIN32_X64) && ctest --output-on-failure
 
@@ -208,7 +256,7 @@ $(BUILD_WASM)/build.ninja: | $(BUILD)/build.ninja
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 
-wasm: deps $(BUILD_WASM)/build.ninja
+wasm: deps-wasm $(BUILD_WASM)/build.ninja
 	$(call settle,$(BUILD_WASM),$(WERROR))
 	cmake --build $(BUILD_WASM) -j $(JOBS)
 	@ls -l $(BUILD_WASM)/velno-sim.wasm
@@ -223,7 +271,7 @@ $(BUILD_WEB)/build.ninja: | $(BUILD)/build.ninja
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
 	  -DVELNO_MUSIC_OGG=$(CURDIR)/$(BUILD)/resources/VELNO.ogg
 
-web: deps $(BUILD_WEB)/build.ninja
+web: deps-web $(BUILD_WEB)/build.ninja
 	$(call settle,$(BUILD_WEB),$(WERROR))
 	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker velno-music-ogg
 	cmake --build $(BUILD_WEB) -j $(JOBS) --target site
@@ -231,16 +279,12 @@ web: deps $(BUILD_WEB)/build.ninja
 
 # playwright-core for the browser tests, from npm at the version of
 # tests/web/package-lock.json; it drives Debian's chromium.
-# Debian's nodejs comes without npm (its own package); other builds of
-# nodejs carry their npm along.
-web-test-deps: deps
-	@command -v npm >/dev/null || { SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends npm; }
+web-test-deps: deps-test
 	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
 
 # The launcher's test, and the cross-platform check: the same games, byte for
 # byte, on Linux, under Wine (64-bit and 32-bit) and under Node.js, and each
 # platform's replays played back on the other three; the frames painted in
 # wasm against native ones.
-test-wasm: wasm win32 build
+test-wasm: deps-test wasm win32 build
 	cd $(BUILD_WASM) && ctest --output-on-failure

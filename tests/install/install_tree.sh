@@ -16,8 +16,9 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 ok() { echo "ok   $*"; }
 
+# DEPS=check: a missing package fails the test, which installs nothing.
 unset MAKEFLAGS MFLAGS MAKELEVEL
-make -s -C "$src" install BUILD="$build" DESTDIR="$stage" PREFIX="$prefix" >"$stage.log" 2>&1 ||
+make -s -C "$src" install BUILD="$build" DESTDIR="$stage" PREFIX="$prefix" DEPS=check >"$stage.log" 2>&1 ||
     { cat "$stage.log"; rm -f "$stage.log"; echo "FAIL make install"; exit 1; }
 rm -f "$stage.log"
 root=$stage$prefix
