@@ -6,11 +6,13 @@
 
 # Building, playing and installing the game (`make build`, `make play`,
 # `make install`, `make bench`, `make assets`, `make goldens`): GCC, CMake and
-# Ninja, the SDL2 family, fontconfig, FluidSynth (the tune's check) and Xlib,
-# GoogleTest and Google Benchmark (the build makes the unit tests and the
-# benchmarks too), scdoc for the manual pages; the IPA fonts (the build
-# bakes the frame's glyphs from them, the dialogs draw with them) and a
-# General MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with.
+# Ninja, the SDL2 family, fontconfig, FluidSynth (whose messages the game
+# keeps short) and Xlib, GoogleTest and Google Benchmark (the build makes
+# the unit tests and the benchmarks too), scdoc for the manual pages; the
+# IPA fonts (the build bakes the frame's glyphs from them, the dialogs draw
+# with them) and a General MIDI soundfont, which SDL_mixer's FluidSynth
+# plays the tune with. (bench/web and the game_timing.sh scripts, run by
+# hand, need Node.js, chromium and Xvfb too: `make deps-test`.)
 PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
 	libfontconfig-dev libfluidsynth-dev libx11-dev libgtest-dev libbenchmark-dev scdoc \
