@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the two zips `make dist-win` writes for Windows players: each holds
 # one folder with VELNO.EXE and velno-sim.exe (the build's own, of the zip's
 # machine), VELNO.MID and README.TXT (UTF-8 with a byte order mark, CR LF line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: `make deb` builds it (timed), lintian finds no error and
 # no warning, and, where this runs as root and velno is not installed
 # already, it is installed with apt, run (--version, and the demo started

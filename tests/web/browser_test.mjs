@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page end to end in headless chromium, against the site served on
 // 127.0.0.1:
 //   - agree, pick a course with the keyboard, hold keys, see the banner,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: the site served on 127.0.0.1 at a free port,
 // Debian's chromium driven by playwright-core, and a few page helpers.
 import http from 'node:http';
