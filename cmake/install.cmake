@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `make install`: the programs, the music, the desktop entry, the AppStream
 # metainfo, the icons in the hicolor theme and the manual pages. The icons
 # are icon 107 scaled with nearest-neighbour sampling; the manual pages are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Where `make install` puts things, after Debian's layout for games:
 # programs in <prefix>/games, their data in <prefix>/share/games/velno, the
 # rest (desktop entry, metainfo, icons, manual pages) where GNUInstallDirs says.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling to WebAssembly (wasm32-wasi) with Debian's clang 14 and its
 # WebAssembly libraries: wasi-libc, libc++ and libc++abi for wasm32, the
 # compiler runtime (libclang-rt-14-dev-wasm32) and lld's wasm-ld.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole state of one game of velno, its records, codes and fixed tables,
 // and the operations of the game core.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations the game core asks of its host. The core declares them; each
 // host (the SDL shell, the Windows shell, the headless runner, the tests)
 // links its own definitions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mails falling down the ladder, following the rungs, and reaching the
 // mailboxes; burst and delivered-message frames counting down.
 #include "core/game_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viruses' missiles: aimed once at the craft, flying straight, bursting
 // on a hit.
 #include "core/game_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setting up the one game of the process. The steps are separate so that the
 // shell can run them between its own start-up steps; their order matters,
 // since the rungs take the first values of the freshly seeded random source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's craft and its shots.
 #include "core/game_state.h"
 #include "core/host.h"

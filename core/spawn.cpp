@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // New mails at the tops of the lanes, on a countdown that speeds up.
 #include "core/game_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game tick: the foreground and time gates, the phase machine and the
 // fixed order of the sub-steps.
 #include "core/game_state.h"

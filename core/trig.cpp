@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sin, cos and atan2 in double-double arithmetic. A double-double is an
 // unevaluated sum hi + lo of two doubles with |lo| <= ulp(hi) / 2, about 106
 // bits; the error-free transformations below (Knuth's two-sum, Dekker's

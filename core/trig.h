@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The missiles' trigonometry, computed by the game itself so that every build
 // (Linux, Windows 32 and 64-bit, WebAssembly) gets the same bits: only IEEE-754
 // double additions, subtractions, multiplications and divisions in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap decoder on arbitrary bytes: it either refuses them or returns a
 // picture whose pixels fill its size, without reading outside the input.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the tune check and the MIDI file reader under it.
 // Neither may stop the process; the check gives a tune (the bytes given, with
 // notes, playing long enough, every track read) or one line on what is wrong.

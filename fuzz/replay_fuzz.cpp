@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the replay reader. Whatever it accepts must encode
 // back to exactly the same bytes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/baked_glyphs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs baked at build time: the native build renders, with its live fonts
 // (render/fonts.h), every character the frame can draw in each of the three
 // fonts (printable ASCII and the characters of render/texts.h) and writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software canvas of the native builds: the frame canvas
 // (render/frame_canvas.h) with the live fonts (SDL_ttf and fontconfig) as its
 // glyph source, and PNG saving through SDL_image.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # velno_catalogue: the pictures, sounds and icon of resources/, built into the
 # program as byte arrays and found by type and number (render/catalogue.h).
 set(VELNO_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources)

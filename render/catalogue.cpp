@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup of the embedded pictures, sounds and icon. The build turns each file
 // of resources/ into a byte array and lists them in catalogue_table.inc as
 // VELNO_RESOURCE(type, number, symbol).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of the game's pictures and sounds, by resource number, and the
 // lookup of their embedded data.
 #pragma once

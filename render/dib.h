@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding device-independent bitmaps (the .bmp layout) into 0x00RRGGBB
 // pixels with nothing but the standard library, so that every build (native,
 // Windows, WebAssembly) reads the catalogue's pictures the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/fonts.h"
 
 #include <SDL_ttf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three fonts of a frame: finding their files, opening them at the cell
 // heights the game asks for, Shift-JIS conversion and a glyph cache.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing one whole frame of the game from `gameState`.
 #pragma once
 

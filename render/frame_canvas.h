@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame canvas: the client area of the game window as a 620 x 440
 // framebuffer of 0x00RRGGBB pixels, repainted like a window: invalidated
 // rectangles collect into a damaged region, and a paint erases that region to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno-glyph-baker OUTPUT.cpp: renders, with the live fonts, every character
 // a frame can draw in each of its three fonts (printable ASCII and the
 // characters of the game's texts) and writes them as the C++ table that

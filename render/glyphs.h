@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the canvas gets its text from: the glyphs of the three fonts of a
 // frame, and the conversion of the game's Shift-JIS texts into the code
 // points that name them. Two sources implement it: the live fonts of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's pictures decoded once into 32-bit pixels (0x00RRGGBB).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DrawingSurface over a 32-bit pixel buffer (0x00RRGGBB), with clipping.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The frame renderer, in three libraries:
 #
 # velno_render_core: over the frame (velno_frame), the bitmap decoder, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small drawing interface that a frame needs. The software canvas and the
 // Windows GDI shell each implement it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts a frame draws, as Shift-JIS (code page 932) byte strings.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Turns one file into a C++ source file holding its bytes, at build time:
 #   cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DSYMBOL=<name> -P embed.cmake
 # The source defines `const unsigned char <name>[]` and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # render_music.sh MIDI SOUNDFONT LOOP_FRAMES OUTPUT.ogg
 #
 # The music for players without a MIDI synthesiser (the browser): renders the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes icon 107 (the 32 x 32 Windows icon the game carries) as a square
 // PNG of another size for the desktop's icon theme, each pixel of the source
 // repeated, never blended (nearest-neighbour sampling).

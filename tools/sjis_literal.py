@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints C++ string literals holding the Shift-JIS (CP932) bytes of each argument.
 
 Usage: tools/sjis_literal.py "テキスト" ...

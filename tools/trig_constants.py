@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the constants of core/trig.cpp: pi/2 in three doubles, pi and pi/2
 as double-doubles, the series coefficients, and the tables of sin(i/32),
 cos(i/32) and atan(j/64) as double-doubles, each part the nearest double to

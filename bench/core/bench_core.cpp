@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one game tick, in a typical play state and with every table full,
 // and whole-game throughput of the headless runner with its bot.
 #include <benchmark/benchmark.h>

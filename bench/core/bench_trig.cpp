@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's own sin, cos and atan2 against the C library's, over the aims a
 // virus can take across the window (a fixed sample of them).
 #include <benchmark/benchmark.h>

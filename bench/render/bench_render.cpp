@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long a paint of the software canvas takes: the whole frame with every
 // table full, a typical frame in play, and the small repaint of a typical tick.
 #include <benchmark/benchmark.h>

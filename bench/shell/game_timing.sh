@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up time and CPU use of the game window under a virtual X server.
 #   - time from process start to the first painted frame of the game window
 #     (the demo skips the dialogs; the game reports the wall-clock time of its

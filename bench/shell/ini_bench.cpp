@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and saving a high score in INI text of a typical and of a large
 // file (the saving rewrites one line and copies the rest).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the silence at the loop point of the background music, through
 // the same SDL2_mixer set-up as the game. Plays VELNO.MID (current folder)
 // for the given number of seconds and prints every stretch of silence of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times, natively, what bench/web/web_bench.mjs times in chromium: the ticks
 // of games played by the built-in player (no painting), and full-frame
 // paints of the canvas with the baked glyphs. Prints one JSON line:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Performance of the web build (a measurement, not a test):
 //   - the cost of a game tick and of a full-frame paint in chromium, against
 //     the same loops in the native build (web_native_costs), as a ratio;

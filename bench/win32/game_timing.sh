@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game timer of VELNO.EXE under Wine, in a private Xvfb display and Wine
 # prefix: the periods between the processed game ticks (mean, 99th
 # percentile, maximum, and the share over 38 ms) over at least PLAY_SECONDS

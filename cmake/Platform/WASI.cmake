@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The WebAssembly System Interface as a CMake platform: static code only,
 # executables named *.wasm.
 set(WASI 1)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The asset generator's makers: every picture, sound, the icon, the tune and
 // the contact sheet, each drawn or synthesised by code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top banner: navy bands, the legend of good and bad mail, the key help,
 // the white field that the score line is drawn into, and a cloud labelled
 // "The Internet" that the mails come from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing helpers of the asset generator: a true-colour canvas with
 // anti-aliased shapes and text, reduction to a 16- or 256-colour palette, and
 // the file encoders (device-independent bitmap, PNG).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window icon: one 32 x 32 image in the 16 standard colours with an AND
 // mask, showing the bad-mail envelope under the product's initials "MP".
 #include "assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno-assetgen <resources-dir> [contact-sheet.png]
 //
 // Writes every picture, sound, the icon and the tune of the game into the

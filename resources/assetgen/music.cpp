@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The background tune, "VELNO.MID": 32 bars at 150 beats a minute (51.2 s),
 // a standard MIDI file of format 1 with General MIDI instruments and drums on
 // channel 10. Every note ends by the last bar line and every track ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three misfire pages that slide over the playfield after a good mail is
 // shot: a news site, a newspaper front page and a message-board thread, all
 // reporting the vaccine's false alarm. Every name and text here is made up.

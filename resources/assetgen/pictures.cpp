@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of pictures: number, name, size, colour depth and how each is
 // drawn.
 #include <functional>

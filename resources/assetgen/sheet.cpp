@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contact sheet: every picture at twice its size, framed, with its number,
 // name, size and colour depth; then each sound's waveform and the tune as a
 // piano roll.

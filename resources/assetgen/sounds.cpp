@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five sound effects, synthesised sample by sample. Noise comes from a
 // fixed-seed generator, so every run writes the same bytes.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small pictures: envelopes, mailboxes, the wreck, the virus, its missile,
 // the player's craft and shot, and the fireball.
 #include <algorithm>

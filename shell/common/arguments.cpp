@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arguments as the system gives them: already UTF-8 (or bytes) on Linux
 // and WebAssembly. Windows has its own form, in shell/win32/arguments.cpp.
 #include "shell/common/arguments.h"

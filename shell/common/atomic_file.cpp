@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux form: links followed, permissions kept, stale temporaries of
 // interrupted saves removed, and FIFOs or devices never opened. Windows and
 // WebAssembly builds use atomic_file_portable.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files the game is given and writing files so that they are either
 // wholly the old or wholly the new one.
 #pragma once

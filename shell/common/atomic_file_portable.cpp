@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file reading and writing on Windows (msvcrt) and WebAssembly
 // (wasi-libc), which have neither file locks nor symbolic links to follow:
 // the same size cap and regular-file rule as on Linux, and a write through a

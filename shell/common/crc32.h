@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC-32 as in zlib, PNG and Ethernet (reflected polynomial 0xEDB88320,
 // initial value and final XOR 0xFFFFFFFF): the checksum of the replay files,
 // computed the same way on every platform the game builds for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/device_names.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names under which Windows opens a device instead of a file. No system
 // call: the Windows readers ask this before they look at a path at all, and
 // the rules are tested on every platform.

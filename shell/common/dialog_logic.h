@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The behaviour of the game's dialogs and message boxes without any drawing:
 // their controls, keyboard focus, buttons, radio buttons and the scroll
 // position of the story box, and what each dialog returns. Each platform's

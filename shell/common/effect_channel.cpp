@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/effect_channel.h"
 
 namespace velno {

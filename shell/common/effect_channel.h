@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one channel that all sound effects share: a new effect cuts off the
 // one that is playing, except that an effect started with noStop (the shot)
 // is dropped while anything still plays.

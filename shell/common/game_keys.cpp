@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/game_keys.h"
 
 #include <cstring>

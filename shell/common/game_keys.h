@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's keys and sticks, the same for every platform: each platform maps
 // its own key codes to these in one place (its input file), and the runner
 // folds what is held into the input of one tick.

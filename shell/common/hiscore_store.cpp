@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/hiscore_store.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high scores on disk, as every platform keeps them: an INI file
 // ("VELNO.INI") with one section, "HISCORE", and one key per course. The text
 // is handled by ini.h; this layer reads and writes the file.

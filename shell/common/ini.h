@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing the high-score file's INI text, with no file access:
 // text in, value or new text out, so every case can be tried in memory.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/invariants.h"
 
 #include <cmath>

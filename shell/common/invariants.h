@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks that the game state keeps the rules of the game: codes in range,
 // moving mails on lanes and rungs, shots and missiles inside their rules.
 #pragma once

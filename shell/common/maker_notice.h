@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The maker's notice at the foot of the intro dialog: one text for every
    shell. The UTF-8 form is plain preprocessor text, so that the Windows
    resource script (which stores it as UTF-16) and the browser use it as it

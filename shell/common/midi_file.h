@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A reader of the Standard MIDI File structure: the MThd header, the track
 // chunks and every event in them, checked against the bytes there are. It
 // gives what a player needs to know before it takes a file (whether every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/options.h"
 
 #include <cerrno>

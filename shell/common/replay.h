@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays: a whole game as its course, seed, stored high score and the input
 // of every processed tick, with the final figures as a check.
 //

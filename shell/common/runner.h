@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one game of the process, from its plan to its end, as every shell runs
 // it: the source of each tick's input (the player, the built-in player, a
 // replay or an input script), the start-up steps in the order the game relies

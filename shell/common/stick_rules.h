@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the two joysticks' X positions steer, on the classic 0..65535 scale,
 // the same for every platform.
 #pragma once

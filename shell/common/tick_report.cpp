@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/common/tick_report.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timing report every shell writes at the end of a game when the
 // environment variable VELNO_TIMING is "1": the game's clock reading of every
 // processed tick, and the periods between them (mean, 99th percentile,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/app_identity.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name the desktop knows the game by.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound effects and the background music through SDL2_mixer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/dialogs.h"
 
 #include <SDL.h>

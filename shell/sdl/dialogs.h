@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intro and course dialogs and their message boxes as SDL windows, run
 // before the game window exists. Their behaviour is the shared DialogFlow
 // (dialog_logic.h); this is their drawing and the event loop.

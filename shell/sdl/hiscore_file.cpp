@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/hiscore_file.h"
 
 #include <fcntl.h>

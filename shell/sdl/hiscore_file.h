@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score file of the Linux game: where it lives, and its reading and
 // saving (shell/common/hiscore_store.h) with what goes wrong said on stderr.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Built into `velno` for the sanitizer build only. Two system libraries keep
 // allocations for the life of the process on purpose: the D-Bus library,
 // which SDL reaches for the desktop's services, and Mesa's software OpenGL

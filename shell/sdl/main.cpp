@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno on Linux: the process entry, the game window and its event loop on
 // SDL. The game itself (its input source, start-up order, stepping, recording
 // and what its end saves) is the shared runner's; this file gives it SDL's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a file is a tune the synthesizer can play and loop. The synthesizer
 // spins on a tune that holds nothing to play (it restarts it for ever inside
 // the audio callback, holding the audio lock), and the mixer crashes on a

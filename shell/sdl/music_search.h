@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the background tune, "VELNO.MID", is found. The game looks in the
 // current folder first, as it always has; then in the data folder of an
 // installed game (found beside the program's own folder, so a tree installed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/outside_events.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the world outside the game can do to it: signals, and on X11 a window
 // destroyed by another program or the X server going away. None of them may
 // end the process before the game is saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a call with stderr pointed at /dev/null: the system libraries
 // behind SDL print lines of their own when a device is missing, and the game
 // prints one clear line of its own instead.

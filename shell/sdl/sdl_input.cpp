@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/sdl_input.h"
 
 #include <SDL.h>

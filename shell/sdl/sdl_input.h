@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's input devices on SDL: the held keys from SDL's keyboard state,
 // and joysticks 0 and 1, the first two devices present, opened again whenever
 // one is plugged in or out, each read as a classic joystick (an X position on

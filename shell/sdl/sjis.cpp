@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/sjis.h"
 
 #include <iconv.h>

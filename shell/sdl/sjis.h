@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS (code page 932) to UTF-8, for the window titles and the dialogs'
 // text, through iconv.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/synth_log.h"
 
 #include <fluidsynth.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The synthesizer's own messages: FluidSynth prints its warnings and errors
 // to stderr, and a tune it chokes on can make it print one per audio buffer
 // for as long as the game runs. They go through the game instead, a few at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sdl/text_layout.h"
 
 namespace velno {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Word wrapping of Shift-JIS text, for the dialogs' story box and message
 // boxes. The measuring is passed in, so the rules can be tested without fonts.
 #pragma once

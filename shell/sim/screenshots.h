@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of a simulated game: a software canvas that takes the core's
 // invalidations and paints after every tick as the window would, saving the
 // frame after the requested ticks as PNG files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno-sim: plays a game headless, from an input script or with the built-in
 // bot, and prints how it ended; optionally every tick in detail.
 #include <cerrno>

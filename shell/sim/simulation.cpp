@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/sim/simulation.h"
 
 #include <cerrno>

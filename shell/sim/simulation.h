@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs whole games headless through the game runner: a new game as the
 // start-up sets it up, then processed ticks 1, 2, 3 ... of the game timer,
 // each 36 ms after the last, the window always in front.

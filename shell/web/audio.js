@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound in the page: the five effects on one channel, and the music looped
 // without a gap, both through WebAudio. Browsers let a page make sound only
 // after the player's first gesture, so nothing sounds before it; until then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intro and course dialogs and the refusal's message boxes in HTML. Their
 // behaviour (focus, Tab and arrow keys, mnemonics, Space, Enter, Escape, the
 // mouse, the order of the questions, the results) is the shared C++ dialog

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's input in the page: the held keys, and the first two gamepads
 // read through the Gamepad API on the joystick scale the game's thresholds
 // use (0..65535, centre 32767). velno.wasm names the game's keys and folds

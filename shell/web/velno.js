@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's host for velno.wasm: the game window as a <canvas>, the 36 ms
 // game timer from the page's clock, keys and gamepads, sound, the dialogs,
 // high scores in localStorage and replays.

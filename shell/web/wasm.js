@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading velno.wasm, a WASI reactor, in the browser or in Node.js: the few
 // WASI calls the C and C++ libraries make (writing to the console, the clock,
 // an empty environment) and the page's sound channel as imports, and helpers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno in a browser: the WebAssembly side of the page. A reactor module
 // whose exports the JavaScript host (velno.js) calls: the game timer (which
 // says when the next message is due), the game's keys by the page's key

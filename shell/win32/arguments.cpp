@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arguments from the wide command line, as UTF-8: a file in a folder
 // named outside the system's code page still reaches the program whole.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Background music through the media control interface, and the sound
 // effects from the executable's "WAVE" resources. No result is examined: the
 // game runs silent without a MIDI file or a sound device.

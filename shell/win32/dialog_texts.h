@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows shell's own texts, as Shift-JIS byte strings like every text of
 // the game: the title and the notice of a high score that could not be saved
 // (the dialogs' story and questions are every shell's, shell/common). They

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intro dialog, which shows the story and asks for agreement, and the
 // course dialog, on the system's dialog manager. What refusing the story asks
 // and in which order is the shared dialog sequence's (DialogFlow); here its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the player's game keeps beside the executable: the high score of
 // each course in an INI file (read and saved as on every platform,
 // shell/common/hiscore_store.h: under a lock, never lowered, in the file's

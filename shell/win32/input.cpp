@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard state and the two joysticks, read at every timer message of
 // the player's game.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VELNO.EXE: the process entry, the message loop and its timer messages.
 //
 // Start-up: the command line; for the player's game the high-score path and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's messages: what the command line asks for (the usage, the
 // version, a mistake), a replay that cannot be read or that plays
 // differently, a replay that cannot be kept, and the timing report. A

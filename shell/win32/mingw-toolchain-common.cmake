@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both mingw-w64 toolchains share; the including file sets
 # CMAKE_SYSTEM_PROCESSOR and VELNO_MINGW_TRIPLET first.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures and the frame's drawing surface on GDI: every picture is
 // selected into the memory context and copied opaquely to the paint context.
 #include <windows.h>

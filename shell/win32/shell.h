@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows shell of velno: the handles it owns and the steps that
 // wWinMain strings together. Everything runs on the one thread of the
 // message loop. The game itself (its input source, start-up order, stepping,

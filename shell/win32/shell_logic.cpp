@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/win32/shell_logic.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows shell's decisions that need no Windows call: the game's keys by
 // their virtual-key codes, the high-score file's and the replays' places
 // from the executable's path, and the wait for the next timer message. Kept

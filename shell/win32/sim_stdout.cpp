@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into velno-sim.exe only: puts standard output and error in binary
 // mode before main runs, so that "\n" is written as one byte and the output is
 // byte for byte the one of the Linux and WebAssembly builds.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling the Windows executable with Debian's mingw-w64 (i686).
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(VELNO_MINGW_TRIPLET i686-w64-mingw32)

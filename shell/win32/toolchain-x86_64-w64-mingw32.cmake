@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling the Windows executable with Debian's mingw-w64 (x86_64).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VELNO_MINGW_TRIPLET x86_64-w64-mingw32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its class, its creation, its messages, and the screen
 // through which the runner invalidates and closes it; and the conversions of
 // the game's Shift-JIS and the shared code's UTF-8 texts to the UTF-16 of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little- and big-endian field readers over a byte buffer, for checking file
 // layouts by hand.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lookup of embedded resources by type and number.
 #include <gtest/gtest.h>
 

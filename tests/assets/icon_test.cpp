@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon: one 32 x 32, 16-colour image with its AND mask, transparent
 // around the picture and opaque where it is drawn.
 #include <SDL.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # music_ogg_test.sh VELNO.ogg FRAMES: the browser's music decodes to exactly
 # FRAMES stereo sample frames at 44100 Hz, and its end runs into its start as
 # smoothly as the music runs anywhere else (no click where it loops): the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VELNO.MID: a well-formed standard MIDI file that loops cleanly (every track
 // ends on the same bar line and no note sounds past it), of a sensible length,
 // with General MIDI drums on channel 10, and that SDL_mixer can load.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded pictures: each decodes at the size and depth the renderer
 // expects, and has the looks that the frame depends on (white backgrounds, a
 // white score-line field, envelopes that cover what lies under them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generator reproduces the committed assets byte for byte, so what is in
 // the repository is exactly what the code draws and synthesises.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded sound effects: RIFF WAVE PCM files with exactly the format and
 // length that the catalogue gives, which SDL can decode.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts heap allocations while bot games run through the runner: once a
 // game has started, neither the game nor its runner allocates (the runner's
 // recording, which grows with the game, is left off here).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole dump of a headless game, with its end line, as one string.
 #pragma once
 

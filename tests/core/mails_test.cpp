@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mails on the ladder: rungs, turns, arrivals and the after-image frames.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viruses' fire timers and their missiles.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The craft's movement, firing and the shots' hits.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays: recording and playing back games, and reading damaged files.
 #include <gtest/gtest.h>
 

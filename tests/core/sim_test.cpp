@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner: input scripts, determinism, the dump, and a long soak
 // of bot and random games with the rule checker on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail spawning: the countdown per course, the kind table and a full table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host for the core's tests: it records every call the core makes and lets
 // a test set the foreground flag, the clock and the input.
 #pragma once

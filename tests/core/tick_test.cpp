@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random source, the new game, the tick's gates and the phase machine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's own sin, cos and atan2 against the 80-bit long double functions
 // of the C library: every aim a virus can take across the window, and the
 // sin and cos of every such angle.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # tools/velno-sim-wasm: the WebAssembly velno-sim behaves as the native one
 # for arguments, files in the current folder, output and exit status.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the games of games.txt with velno-sim on Linux, on 64-bit and 32-bit
 # Windows (under Wine) and on WebAssembly (under Node.js) and checks that
 #   - each game's --dump output is byte for byte the same on all four;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs many velno-sim commands on one WebAssembly module in one Node.js
 // process (compiling the module once), as tools/velno-sim-wasm would one by
 // one: the current folder preopened, standard output and error to files.

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the two zips `make dist-win` writes for Windows players: each holds
 # one folder with VELNO.EXE and velno-sim.exe (the build's own, of the zip's
 # machine), VELNO.MID and README.TXT (UTF-8 with a byte order mark, CR LF line
 # ends, Japanese and English, saying which zip suits which Windows and how to
-# check a replay), and nothing else; the archives test sound.
+# check a replay, and carrying the licence of LICENSE and the notices of the
+# runtime parts linked into the programs), and nothing else; the archives test
+# sound.
 #
 # usage: check_win_zips.sh DIST_DIR VERSION WIN64_BUILD WIN32_BUILD MUSIC
 set -u
 dist=$1 version=$2 build64=$3 build32=$4 music=$5
+licence=$(sed 1,2d "$(dirname "$0")/../../LICENSE")   # from the copyright line on
+[ -n "$licence" ] || { echo "FAIL cannot read LICENSE"; exit 1; }
 work=$(mktemp -d /tmp/velno-dist-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -43,6 +48,12 @@ for pair in "win64:$build64:x86-64" "win32:$build32:80386"; do
         fail "$zip: README.TXT does not show the replay check in both languages"
     [ "$(grep -c 'VELNO.EXE --replay' "$readme")" -ge 2 ] ||
         fail "$zip: README.TXT does not show how to watch a replay in both languages"
+    # The game's licence as LICENSE words it, and the notices of the mingw-w64
+    # runtime (ZPL, gdtoa) and of GCC's runtime libraries linked into both programs.
+    [[ $(tr -d '\r' <"$readme") == *"$licence"* ]] || fail "$zip: README.TXT does not hold the text of LICENSE"
+    for notice in 'Zope Public License' 'Lucent Technologies' 'GCC Runtime Library Exception'; do
+        grep -qF "$notice" "$readme" || fail "$zip: README.TXT does not name \"$notice\""
+    done
     echo "ok   $zip ($(stat -c %s "$zip") bytes)"
 done
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts an installed velno's demo from a folder without VELNO.MID, the way a
 # player starts it from a menu (the current folder is $HOME), under a virtual
 # X server, and checks: the window is there with the class the desktop entry

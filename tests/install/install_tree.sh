@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make install DESTDIR=...` lays out the tree as a Debian-style game: the
 # programs in games/, the music in share/games/velno/, a valid desktop entry
 # and AppStream metainfo, hicolor icons at 32, 48, 64, 128 and 256 pixels

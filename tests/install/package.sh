@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: `make deb` builds it (timed), lintian finds no error and
 # no warning, and the package, unpacked into a throwaway root, holds what an
 # installed velno needs where Debian wants it, and runs. Run through xvfb-run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A paint allocates nothing once the canvas is set up: counted at malloc,
 // through which operator new, SDL, iconv and the C library all allocate. The
 // sanitizers replace malloc themselves, so there the test does not run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyphs baked at build time against the live fonts they were made from:
 // whole frames, every baked character in every font and mode, the Shift-JIS
 // reading, and a damaged table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixels of the software canvas: pictures, lines, clipping, the damaged region.
 #include <gtest/gtest.h>
 

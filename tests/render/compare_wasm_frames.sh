@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # compare_wasm_frames.sh MODULE NATIVE LAUNCHER: runs velno-frame-hashes as a
 # WebAssembly module (through the WASI launcher) and natively; the hashes of
 # every frame must agree.

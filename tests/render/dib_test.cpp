@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap decoder against SDL's: every catalogue picture, in file and in
 // resource form, and made-up bitmaps of every layout it accepts; then the
 // damaged and unsupported ones it must refuse without reading astray.

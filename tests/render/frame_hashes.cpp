@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno-frame-hashes: paints frames with nothing but the platform-free
 // renderer (the catalogue's pictures, the baked glyphs) and prints a hash of
 // each: the scenes of the golden frames, then every tick of two games of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calls a frame makes, in order, for chosen game states.
 #include <gtest/gtest.h>
 

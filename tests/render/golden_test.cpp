@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole frames from the real pictures and fonts, compared pixel for pixel with
 // the committed PNGs. `make goldens` rewrites them (VELNO_UPDATE_GOLDENS=1)
 // together with the fingerprint of the pictures they were made from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for the picture catalogue while there is none: nothing is found.
 #include "render/catalogue.h"
 

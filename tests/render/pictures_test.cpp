@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding the catalogue's bitmaps: resource form (no file header) and file
 // form, 4 and 8 bits per pixel, rows stored bottom-up, short palettes.
 #include <gtest/gtest.h>

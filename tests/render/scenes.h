@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game states worth drawing, shared by the golden frames and the benchmarks.
 #pragma once
 

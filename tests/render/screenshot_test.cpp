@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of simulated games: the canvas follows the core's invalidations
 // tick by tick and saves the frames asked for.
 #include <SDL_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts and text: the faces found, their cell heights, Shift-JIS conversion,
 // glyph placement, colours and the opaque and transparent modes.
 #include <SDL_ttf.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Replays and input scripts that are not files of the game: /dev/zero, a
 # folder, a FIFO without a writer, a file far over the size cap. velno-sim
 # (--replay, --input) and velno (--replay) refuse each at once, before

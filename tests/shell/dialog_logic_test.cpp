@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs' behaviour without a display: focus, keys, mouse, results and
 // the chain of confirmations.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-channel rule for sound effects, against a fake channel that plays
 // each sound for its real length.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole game under a virtual X server (run through xvfb-run): the decline
 # path, the course cancel, a played game closed by its close box with the
 # high score saved, its replay played back headless and in the window, the

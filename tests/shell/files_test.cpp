@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the game reads and writes beside its window: the size-capped
 // reader of replays and scripts, the atomic save (links, read-only files,
 // temporaries left by an interrupted save) and the music file check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's keys, and folding them and two joysticks into one tick's input.
 #include <gtest/gtest.h>
 

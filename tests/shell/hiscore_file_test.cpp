@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score file on disk: location, saving through a temporary file,
 // and failures that must lose nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high scores on disk as every platform keeps them: the file's own
 // encoding kept (UTF-16 as Notepad saves "Unicode"), a stored score never
 // lowered, and saves of several processes at once that lose nothing.

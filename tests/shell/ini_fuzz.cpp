@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the INI reader and writer: any file text, any course
 // key and any value. Reading never fails, and after writing a value reading
 // gives that value back while the other courses' values stay as they were.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI reader and writer on a table of awkward files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tune check before the synthesizer: the game's reader of standard MIDI
 // files, and the check built on it. Whatever the bytes (every cut of the
 // shipped tune, damaged tunes, random changes to it), the check gives a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the tune is looked for: the current folder first, then the installed
 // data folder (beside the programs' folder, then the one fixed at build
 // time), then beside the program. The first place where anything stands under

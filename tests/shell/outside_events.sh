@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the outside can do to a running game (run through xvfb-run, no window
 # manager): damaged music files, signals, the window closed or destroyed by
 # another program, the X server going away. Every ending must save a played

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner of one game as every shell runs it: the plans (the player, the
 // built-in player, a replay, an input script) through to their end, what each
 // end saves and keeps, the playback check, the foreground and time gates, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input devices on SDL: the game's keys in a keyboard state, and
 // joysticks 0 and 1 driven through SDL's virtual joysticks and game
 // controllers (the first two devices present serve, plugging in and out is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS to UTF-8 for the window titles and the dialogs.
 #include <gtest/gtest.h>
 

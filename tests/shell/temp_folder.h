@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of files on disk share: a fresh folder under /tmp for each
 // test (removed afterwards) and whole-file reading and writing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Word wrapping of Shift-JIS text with a fixed-width measure: single-byte
 // characters 1 unit, full-width characters 2 units.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page end to end in headless chromium, against the site served on
 // 127.0.0.1:
 //   - agree, pick a course with the keyboard, hold keys, see the banner,
@@ -9,7 +10,9 @@
 //   - two tabs: one's saved high score shown in the other's game and never
 //     lowered by it;
 //   - a replay recorded by the native velno-sim, played with ?replay=, ends
-//     with the canvas equal to velno-sim's screenshot of its last tick.
+//     with the canvas equal to velno-sim's screenshot of its last tick;
+//   - the licences open over the page without moving the game, and the
+//     texts they link to are on the site.
 // Screenshots of the dialogs, play, a misfire and the game over are left in
 // OUT_DIR for a person to look at.
 //   node browser_test.mjs SITE_DIR VELNO_SIM OUT_DIR
@@ -287,6 +290,32 @@ async function scaleAndFullScreen(context, url) {
   console.log('scale: 2 at 1400 x 1000, 1 at 1000 x 1000; full screen on and off');
 }
 
+// The "Licences" summary opens its text above the bar, leaving the bar's
+// height (and so the canvas's scale) as it was; each text it links to is
+// served, velno's own being the MIT License.
+async function licences(context, url) {
+  const page = await context.newPage();
+  await page.goto(`${url}?demo`);
+  await waitForState(page, 'playing');
+  // The canvas's scale is worked out from the bar's height.
+  const barHeight = () => page.evaluate(() => document.getElementById('bar').offsetHeight);
+  const before = await barHeight();
+  await page.click('#credits summary');
+  check(await page.locator('#credits p').isVisible(), 'the licences do not open');
+  check(await barHeight() === before, `the bar went from ${before} to ${await barHeight()} pixels high`);
+  const texts = await page.evaluate(async () => Promise.all(
+    [...document.querySelectorAll('#credits a')].map(async (a) => {
+      const response = await fetch(a.href);
+      return { href: a.getAttribute('href'), ok: response.ok, text: await response.text() };
+    })));
+  check(texts.length === 2, `${texts.length} links in the licences`);
+  for (const { href, ok } of texts) check(ok, `${href} is not on the site`);
+  check(texts.some(({ href, text }) => href === 'LICENSE.txt' && text.startsWith('MIT License')),
+    'LICENSE.txt is not the MIT License');
+  await page.close();
+  console.log(`licences: open above the bar, ${texts.map(({ href }) => href).join(' and ')} served`);
+}
+
 // Two tabs of the page: a game that began with no high score shows the 999
 // another tab saved meanwhile at once, and its own end, with fewer points,
 // keeps the 999.
@@ -343,6 +372,7 @@ try {
   await declinedGame(context, server.url);
   await hiddenPage(context, server.url);
   await scaleAndFullScreen(context, server.url);
+  await licences(context, server.url);
   await mouseDialogs(context, server.url);
   await twoTabs(context, server.url);
   await nativeReplay(context, server.url, replayFile);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a checksum of the native canvas after every tick of a game played
 // by the built-in player, or by an input script, one line per tick:
 // "<tick> <FNV-1a of the frame>". frames_test.mjs compares them with the

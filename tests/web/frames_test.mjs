@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame velno.wasm paints equals the native canvas at every tick of a
 // game played by the built-in player, or by the player's keys following an
 // input script ("COUNT FLAGS" lines, L R F), under Node.js.

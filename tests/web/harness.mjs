@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: the site served on 127.0.0.1 at a free port,
 // Debian's chromium driven by playwright-core, and a few page helpers.
 import http from 'node:http';
@@ -9,7 +10,7 @@ import { chromium } from 'playwright-core';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.ico': 'image/x-icon',
-  '.vrp': 'application/octet-stream',
+  '.vrp': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8',
 };
 
 // Serves `root` (and `extra`: URL path -> file) on 127.0.0.1 at a port the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's input as the game sees it: gamepads read through the Gamepad API
 // and keys, folded by velno.wasm into each tick's input, in a game run under
 // Node.js. Each case holds its input from the start of play and checks where

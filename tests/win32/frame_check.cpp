@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares a screenshot of VELNO.EXE's client area under Wine with the
 // software canvas's frame of the READY phase: the banner (less the score
 // line), the five lane lines (less the banner texts' rectangle), the

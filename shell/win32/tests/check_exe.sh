@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks a built VELNO.EXE without running it: the PE header's machine and
 # subsystem, that it imports only system DLLs, and its resources (numbers,
 # types, language and the two dialog templates).

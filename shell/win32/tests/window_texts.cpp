@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velno-wintext.exe, a helper of the Wine smoke test (not shipped): prints the
 // system's ANSI code page ("codepage N"), then the texts of the visible
 // top-level windows of the session and of their controls, as the system holds

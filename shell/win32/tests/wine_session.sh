@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the Wine smoke test and bench/win32/game_timing.sh share, sourced by
 # both: a Wine prefix of their own (64-bit or 32-bit), Wine's locales, a
 # private Xvfb display, finding windows, and the cleanup at exit.

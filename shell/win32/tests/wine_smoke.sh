@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs VELNO.EXE under Wine in a private Xvfb display and a private Wine
 # prefix (64-bit for the x86_64 build, 32-bit for the i686 one), drives its
 # dialogs with xdotool and checks what a player would see:
