@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # velno: the quick start is `make play` and `make test` on a Debian machine.
 
 # Debian packages, by what needs them. Each target installs the lists it

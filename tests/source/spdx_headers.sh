@@ -36,7 +36,7 @@ while IFS= read -r -d '' f; do
     base=${f##*/}
     case $base in
         *.cpp | *.h | *.c | *.h.in | *.js | *.mjs | *.sh | *.py | *.cmake | CMakeLists.txt | \
-        *.rc | *.manifest | *.html | *.css) ;;
+        *.rc | *.manifest | *.html | *.css | Makefile) ;;
         *.*) continue ;;
         *) [ "$(head -c 2 "$f")" = '#!' ] || continue ;;
     esac
