@@ -137,13 +137,28 @@ build-asan: deps-clang $(BUILD_ASAN)/build.ninja
 	$(call settle,$(BUILD_ASAN),$(WERROR))
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# Every test, in stages: CTest in each build (Linux, sanitizers, the two
+# Windows ones, WebAssembly) and the check of the Windows zips. A stage that
+# fails does not stop the others; tools/test-stages times each, keeps CTest's
+# JUnit reports in $(TEST_RESULTS), and ends with a table of the stages and
+# one line of totals ("N passed, N failed"), then fails if anything failed.
+# The test-* targets run alone print the same for their own stages.
+TEST_RESULTS := $(BUILD)/test-results
+STAGES       := tools/test-stages $(TEST_RESULTS)
+# Set (to 1) by `make test` for the test-* targets it runs: it sums them up.
+IN_MAKE_TEST :=
+stages_begin  = $(if $(IN_MAKE_TEST),,$(STAGES) begin)
+stages_end    = $(if $(IN_MAKE_TEST),,$(STAGES) end)
+
 test: deps-test build build-asan web web-test-deps
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
-	$(MAKE) test-win32
-	$(MAKE) test-dist-win
-	$(MAKE) test-wasm
+	@$(STAGES) begin
+	@$(STAGES) ctest linux $(BUILD) --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(STAGES) ctest sanitizers $(BUILD_ASAN) --output-on-failure -j $(JOBS) -LE no-sanitizer
+	@for t in test-win32 test-dist-win test-wasm; do \
+	  $(MAKE) $$t IN_MAKE_TEST=1 || $(STAGES) failed "make $$t"; \
+	done
+	@$(STAGES) end
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
@@ -222,7 +237,10 @@ dist-win: win32
 	@ls -l build-dist/*.zip
 
 test-dist-win: deps-test dist-win
-	tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64) $(WIN32_I686) resources/VELNO.MID
+	@$(stages_begin)
+	@$(STAGES) run dist-win-zips \
+	  tests/dist/check_win_zips.sh build-dist $(VERSION) $(WIN32_X64) $(WIN32_I686) resources/VELNO.MID
+	@$(stages_end)
 
 # VELNO.EXE and velno-sim.exe for Windows, cross-compiled with mingw-w64,
 # 32-bit and 64-bit: the project's own CMake build with a toolchain file.
@@ -248,8 +266,10 @@ win32: deps-win32 $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
 # under Wine: the 64-bit one in a 64-bit prefix, the 32-bit one in a 32-bit
 # prefix (Debian's 32-bit Wine, from `make deps-test`).
 test-win32: deps-test win32 build
-	cd $(WIN32_I686) && ctest --output-on-failure
-	cd $(WIN32_X64) && ctest --output-on-failure
+	@$(stages_begin)
+	@$(STAGES) ctest win32-i686 $(WIN32_I686) --output-on-failure
+	@$(STAGES) ctest win32-x64 $(WIN32_X64) --output-on-failure
+	@$(stages_end)
 
 # velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
 # its wasm32 libraries; tools/velno-sim-wasm runs it on Node.js. The glyphs of
@@ -290,4 +310,6 @@ web-test-deps: deps-test
 # platform's replays played back on the other three; the frames painted in
 # wasm against native ones.
 test-wasm: deps-test wasm win32 build
-	cd $(BUILD_WASM) && ctest --output-on-failure
+	@$(stages_begin)
+	@$(STAGES) ctest wasm $(BUILD_WASM) --output-on-failure
+	@$(stages_end)

@@ -2,7 +2,9 @@
 // The command line of the game.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/common/options.h"
@@ -44,6 +46,18 @@ TEST_P(Options, Parse) {
     EXPECT_EQ(options.replay, c.replay);
 }
 
+// A case's name: its command line, "--" dropped from options and other
+// characters that are no letter or digit made '_' ("--scale 2x": scale_2x).
+std::string caseName(const ::testing::TestParamInfo<OptionCase>& info) {
+    std::string name;
+    for (std::string_view arg : info.param.args) {
+        if (arg.substr(0, 2) == "--") arg.remove_prefix(2);
+        if (!name.empty()) name += '_';
+        for (char ch : arg) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return name.empty() ? "none" : name;
+}
+
 // --version prints the name and version alone on stdout and ends at once.
 TEST(OptionsVersion, PrintsNameAndVersion) {
     velno::Options options;
@@ -81,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"a.vrp", "b.vrp"}, false, 2, false, 0, 0},
                       OptionCase{{"--replay", "a.vrp", "b.vrp"}, false, 2, false, 0, 0},
                       OptionCase{{"--demo", "a.vrp"}, false, 2, false, 0, 0},
-                      OptionCase{{"-x"}, false, 2, false, 0, 0}));
+                      OptionCase{{"-x"}, false, 2, false, 0, 0}),
+    caseName);
 
 }  // namespace
