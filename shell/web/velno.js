@@ -7,7 +7,8 @@
 // while a dialog is up, "playing" during a game, "over" once the game's
 // window would have closed (its last frame stays), "declined" when the intro
 // was refused or the course dialog cancelled, "failed" if the game could not
-// load.
+// load or a replay asked for could not be played (the New game button then
+// offers a game).
 import { instantiateVelno } from './wasm.js';
 import { Dialogs } from './dialogs.js';
 import { Sound } from './audio.js';
@@ -17,6 +18,8 @@ const WIDTH = 620;
 const HEIGHT = 440;
 const INI_KEY = 'velno/VELNO.INI';
 const PHASE_GAMEOVER = 5;
+// The largest replay file read, as the native game's INPUT_FILE_LIMIT.
+const REPLAY_LIMIT = 16 << 20;
 
 const canvas = document.getElementById('game');
 const context = canvas.getContext('2d', { alpha: false });
@@ -241,28 +244,111 @@ function demoGame() {
   startGame();
 }
 
+// Why a replay file of `size` bytes is not read, as the native game says it.
+function tooLarge(size) {
+  return `larger than the ${REPLAY_LIMIT >> 20} MiB limit (${size} bytes)`;
+}
+
+// Why `bytes` are not a replay to play, or null.
+function replayRefusal(bytes) {
+  const refused = velno.checkReplay(bytes);
+  return refused ? `not a replay this game can play: ${refused}` : null;
+}
+
+// A replay that could not be had. A game, a playback or the dialogs in
+// progress go on untouched, the status saying why; otherwise the page
+// offers a new game.
+function refuseReplay(text) {
+  say(text);
+  const state = document.body.dataset.state;
+  if (state === 'playing' || state === 'dialog') return;
+  setState('failed');
+  newGameButton.hidden = false;
+}
+
+// Plays back replay `bytes` (checked already), ending any game in progress.
 function replayGame(bytes, name) {
+  if (dialogs) {
+    dialogs.stop();
+    dialogs = null;
+  }
   abortGame();
   const refused = velno.planReplay(bytes);
   if (refused) {
-    setState('failed');
-    say(`${name}: not a replay this game can play: ${refused}`);
-    newGameButton.hidden = false;
+    refuseReplay(`${name}: not a replay this game can play: ${refused}`);
     return;
   }
   mode = 'replay';
   startGame();
 }
 
+// The body of a response, refused past REPLAY_LIMIT: by its Content-Length
+// when it gives one, else (or if it lied) once more bytes than that came.
+async function readLimited(response) {
+  const declared = Number(response.headers.get('Content-Length') ?? NaN);
+  if (declared > REPLAY_LIMIT) throw new Error(tooLarge(declared));
+  const parts = [];
+  let total = 0;
+  if (response.body) {
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      total += value.length;
+      if (total > REPLAY_LIMIT) {
+        reader.cancel().catch(() => {});
+        throw new Error(`larger than the ${REPLAY_LIMIT >> 20} MiB limit (more than ${REPLAY_LIMIT} bytes)`);
+      }
+      parts.push(value);
+    }
+  }
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
 async function fetchReplay(url) {
+  let bytes;
   try {
     const response = await fetch(url);
-    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-    replayGame(new Uint8Array(await response.arrayBuffer()), url);
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+    bytes = await readLimited(response);
   } catch (e) {
-    setState('failed');
-    say(`${url}: ${e.message}`);
+    refuseReplay(`${url}: ${e.message}`);
+    return;
   }
+  const refused = replayRefusal(bytes);
+  if (refused) {
+    refuseReplay(`${url}: ${refused}`);
+    return;
+  }
+  replayGame(bytes, url);
+}
+
+// A file dropped on the page: a replay plays back; anything else (not a
+// replay, damaged, too large) is refused, leaving what runs as it is.
+async function dropReplay(file) {
+  if (file.size > REPLAY_LIMIT) {
+    refuseReplay(`${file.name}: ${tooLarge(file.size)}`);
+    return;
+  }
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (e) {
+    refuseReplay(`${file.name}: ${e.message}`);
+    return;
+  }
+  const refused = replayRefusal(bytes);
+  if (refused) {
+    refuseReplay(`${file.name}: ${refused}`);
+    return;
+  }
+  replayGame(bytes, file.name);
 }
 
 // ---- Page events -------------------------------------------------------------
@@ -321,21 +407,17 @@ function wire() {
   document.addEventListener('fullscreenchange', fitCanvas);
   fullScreenButton.addEventListener('click', toggleFullScreen);
   newGameButton.addEventListener('click', () => {
+    if (!velno) return;
     sound.unlock();
     newGameButton.blur();
     if (mode === 'demo') demoGame(); else playerGame();
   });
   // A replay file dropped on the page plays back.
   window.addEventListener('dragover', (e) => e.preventDefault());
-  window.addEventListener('drop', async (e) => {
+  window.addEventListener('drop', (e) => {
     e.preventDefault();
     const file = e.dataTransfer.files[0];
-    if (!file) return;
-    if (dialogs) {
-      dialogs.stop();
-      dialogs = null;
-    }
-    replayGame(new Uint8Array(await file.arrayBuffer()), file.name);
+    if (file && velno) dropReplay(file);
   });
 }
 

@@ -127,6 +127,12 @@ export class Velno {
     return failed ? new TextDecoder().decode(this.bytesAt(this.x.velno_message())) : null;
   }
 
+  // The reason a replay file would be refused, or null; plans nothing.
+  checkReplay(bytes) {
+    const failed = this.withBytes(bytes, (p, n) => this.x.velno_check_replay(p, n));
+    return failed ? new TextDecoder().decode(this.bytesAt(this.x.velno_message())) : null;
+  }
+
   // The game's keys in the order of their bits in velno_set_keys.
   keyNames() {
     const names = [];

@@ -168,6 +168,19 @@ VELNO_EXPORT(velno_plan_replay) int32_t velnoPlanReplay(const char* bytes, int32
     return 0;
 }
 
+// Whether a replay file is one velno_plan_replay would take, leaving the plan
+// (and so a game in progress) as it is. Returns 0, or 1 with the reason in
+// velno_message().
+VELNO_EXPORT(velno_check_replay) int32_t velnoCheckReplay(const char* bytes, int32_t size) {
+    Replay replay;
+    std::string reason;
+    if (!decodeReplay(std::string(bytes, static_cast<std::size_t>(size)), replay, reason)) {
+        message = reason;
+        return 1;
+    }
+    return 0;
+}
+
 VELNO_EXPORT(velno_message) const char* velnoMessage() { return give(message); }
 VELNO_EXPORT(velno_course) int32_t velnoCourse() { return runner.course(); }
 // The window title for the course (Shift-JIS).

@@ -13,12 +13,16 @@ const TYPES = {
   '.vrp': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves `root` (and `extra`: URL path -> file) on 127.0.0.1 at a port the
-// system picks. Resolves to { url, close }.
+// Serves `root` (and `extra`: URL path -> file, or a function answering
+// (req, res)) on 127.0.0.1 at a port the system picks. Resolves to { url, close }.
 export function serve(root, extra = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = extra[url.pathname];
+    if (typeof file === 'function') {
+      file(req, res);
+      return;
+    }
     if (!file) {
       const rel = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
       file = path.join(root, rel === '/' ? 'index.html' : rel);
