@@ -275,7 +275,10 @@ function replayGame(bytes, name) {
   abortGame();
   const refused = velno.planReplay(bytes);
   if (refused) {
-    refuseReplay(`${name}: not a replay this game can play: ${refused}`);
+    // Checked already, so not expected; whatever ran has ended by now.
+    setState('failed');
+    say(`${name}: not a replay this game can play: ${refused}`);
+    newGameButton.hidden = false;
     return;
   }
   mode = 'replay';
