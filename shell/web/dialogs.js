@@ -7,6 +7,7 @@
 
 // Control kinds and stages as velno.wasm numbers them.
 const KIND = ['default', 'button', 'label', 'story', 'etched', 'radio'];
+const STAGE_COURSE = 3;
 const STAGE_DONE = 4;
 const KEYS = {
   Tab: 0, ArrowLeft: 1, ArrowRight: 2, ArrowUp: 3, ArrowDown: 4,
@@ -29,9 +30,11 @@ export class Dialogs {
   }
 
   // Runs the intro, any refusal questions and the course dialog; calls
-  // `done(course)` with 0..3, or -1 when refused or cancelled.
-  run(done) {
+  // `done(course)` with 0..3, or -1 when refused or cancelled. `course`
+  // (0..3), if given, is the one checked when the course dialog opens.
+  run(done, course = null) {
     this.onDone = done;
+    this.preselect = course;
     this.v.x.velno_dialog_begin();
     document.addEventListener('keydown', this.keyDown, true);
     document.addEventListener('keyup', this.keyUp, true);
@@ -179,6 +182,12 @@ export class Dialogs {
         this.update();
       }
     }, { passive: false });
+    if (stage === STAGE_COURSE && this.preselect !== null) {
+      // The course's radio button: the radios are in course order.
+      const radios = this.controls.filter((c) => c.dataset.kind === 'radio');
+      if (radios[this.preselect]) x.velno_dialog_check(Number(radios[this.preselect].dataset.index));
+      this.preselect = null;
+    }
     this.host.replaceChildren(win);
     this.host.hidden = false;
     const story = this.controls.find((c) => c.dataset.kind === 'story');

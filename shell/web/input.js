@@ -4,8 +4,12 @@
 // use (0..65535, centre 32767). velno.wasm names the game's keys and folds
 // them into a tick's input with the same code as the Linux game.
 
+// The standard mapping's d-pad buttons.
+const DPAD_UP = 12;
+const DPAD_DOWN = 13;
 const DPAD_LEFT = 14;
 const DPAD_RIGHT = 15;
+const DPAD = new Set([DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT]);
 export const STICK_CENTRE = 32767;
 
 export class Keyboard {
@@ -44,13 +48,14 @@ export function axisToScale(value) {
 }
 
 // One pad as the game reads a joystick: its X position and its buttons.
-// The d-pad's left and right steer (fully over); every other button fires.
+// The d-pad's left and right steer (fully over); its up and down do nothing;
+// every other button fires.
 export function readPad(pad) {
   if (!pad || !pad.connected) return { x: STICK_CENTRE, buttons: 0 };
   let x = axisToScale(pad.axes.length > 0 ? pad.axes[0] : 0);
   let buttons = 0;
   pad.buttons.forEach((button, i) => {
-    if (button.pressed && i !== DPAD_LEFT && i !== DPAD_RIGHT) buttons = 1;
+    if (button.pressed && !DPAD.has(i)) buttons = 1;
   });
   // Left before right, as between the two sticks.
   if (pad.buttons[DPAD_LEFT]?.pressed) x = 0;

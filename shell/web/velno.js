@@ -29,6 +29,7 @@ const status = document.getElementById('status');
 const newGameButton = document.getElementById('new-game');
 const replayLink = document.getElementById('replay-link');
 const fullScreenButton = document.getElementById('full-screen');
+const soundHint = document.getElementById('sound-hint');
 
 const params = new URLSearchParams(location.search);
 const sound = new Sound('.');
@@ -43,6 +44,7 @@ let mode = 'player';       // 'player', 'demo' or 'replay'
 let replayUrl = null;
 let dialogs = null;        // the dialogs while they are up
 let firstFrameMs = null;   // page clock when the first game frame showed
+let stopped = false;       // the replay was stopped before its end
 
 function setState(state) {
   document.body.dataset.state = state;
@@ -123,6 +125,7 @@ function timerMessage() {
   velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
   const due = velno.x.velno_timer(now) >>> 0;
   paint();
+  if (!soundHint.hidden && soundRunning()) soundHint.hidden = true;
   if (!velno.x.velno_window_open()) {
     gameOver();
     return;
@@ -146,8 +149,14 @@ function storedIni() {
   }
 }
 
+// Whether the page may make sound (after the player's first key or click).
+function soundRunning() {
+  return sound.report().context === 'running';
+}
+
 function startGame() {
   newGameButton.hidden = true;
+  stopped = false;
   replayLink.hidden = true;
   const course = velno.x.velno_course();
   const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
@@ -158,6 +167,8 @@ function startGame() {
   setState('playing');
   say(mode === 'demo' ? 'The built-in player is playing.' :
     mode === 'replay' ? 'Playing a replay back.' : '');
+  // The built-in player and replays start without a gesture: silent until one.
+  soundHint.hidden = mode === 'player' || soundRunning();
   sound.startMusic();
   schedule();
 }
@@ -176,6 +187,7 @@ function saveHiScore() {
 }
 
 function gameOver() {
+  soundHint.hidden = true;
   sound.stopMusic();
   sound.stop();
   if (timer) clearTimeout(timer);
@@ -186,8 +198,9 @@ function gameOver() {
   if (velno.x.velno_keeps_result()) offerReplay();
   if (mode === 'replay') {
     const difference = velno.playbackDifference();
-    messages.push(difference ? `The playback differs from the recording: ${difference}.` :
-      'The replay ended as recorded.');
+    messages.push(stopped ? 'The replay was stopped.' :
+      difference ? `The playback differs from the recording: ${difference}.` :
+        'The replay ended as recorded.');
   }
   if (velno.x.velno_phase() === PHASE_GAMEOVER) messages.push('Game over.');
   say(messages.join(' '));
@@ -199,7 +212,11 @@ function offerReplay() {
   const bytes = velno.recording();
   if (replayLink.href.startsWith('blob:')) URL.revokeObjectURL(replayLink.href);
   replayLink.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*/, '');
+  // The player's local time, as the game names its replay files.
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  const stamp = `${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}T` +
+    `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
   replayLink.download = `${velno.hiScoreKey()}-${stamp}.vrp`;
   replayLink.hidden = false;
 }
@@ -215,6 +232,19 @@ function abortGame() {
     velno.x.velno_close();
     saveHiScore();
   }
+}
+
+// Ends the game that is playing as its window closing would, and shows the
+// end as when it ends by itself.
+function endFromOutside() {
+  if (velno.x.velno_window_open()) velno.x.velno_close();
+  gameOver();
+}
+
+// The course the page's address names (?course=0..3), or null.
+function courseParam() {
+  const text = params.get('course');
+  return text !== null && /^[0-3]$/.test(text) ? Number(text) : null;
 }
 
 // The intro and course dialogs, then the player's game.
@@ -234,7 +264,7 @@ function playerGame() {
     }
     velno.x.velno_plan(0, course);
     startGame();
-  });
+  }, courseParam());
 }
 
 function demoGame() {
@@ -364,7 +394,19 @@ function onKey(e, down) {
   }
   if (!keyboard) return;
   const ours = down ? keyboard.down(e.code) : keyboard.up(e.code);
-  if (ours && document.body.dataset.state === 'playing') e.preventDefault();
+  const playing = document.body.dataset.state === 'playing';
+  if (ours && playing) e.preventDefault();
+  if (!down || !playing) return;
+  // Any key but the game's and Alt ends the built-in player's game; Escape
+  // stops a replay.
+  if (mode === 'demo' && !ours && e.code !== 'AltLeft' && e.code !== 'AltRight' && e.key !== 'Alt') {
+    e.preventDefault();
+    endFromOutside();
+  } else if (mode === 'replay' && e.code === 'Escape') {
+    e.preventDefault();
+    stopped = true;
+    endFromOutside();
+  }
 }
 
 // The timer runs slowly in a hidden page; when the game comes back to the

@@ -110,15 +110,16 @@ export class Velno {
     }
   }
 
-  // The high score of `course` in the INI text (a string of bytes 0..255).
+  // The high score of `course` in the INI text (as localStorage keeps it).
   readHiScore(iniText, course) {
-    return this.withBytes(latin1Bytes(iniText), (p, n) => this.x.velno_hiscore_read(p, n, course)) >>> 0;
+    return this.withBytes(iniBytes(iniText), (p, n) => this.x.velno_hiscore_read(p, n, course)) >>> 0;
   }
 
-  // The INI text with the course's high score set to `value`.
+  // The INI text with the course's high score set to `value`; every other
+  // line comes back as it was.
   writeHiScore(iniText, course, value) {
-    return this.withBytes(latin1Bytes(iniText), (p, n) =>
-      latin1Text(this.bytesAt(this.x.velno_hiscore_write(p, n, course, value >>> 0))));
+    return this.withBytes(iniBytes(iniText), (p, n) =>
+      iniString(this.bytesAt(this.x.velno_hiscore_write(p, n, course, value >>> 0))));
   }
 
   // Plans the playback of a replay file; returns null or the reason it was refused.
@@ -157,7 +158,20 @@ export class Velno {
   }
 }
 
-// localStorage keeps strings; the INI file is bytes, one character each.
+// localStorage keeps strings; the INI file is their UTF-8 bytes, so that a
+// line in any script (a player's own comment) is kept as it was. A text of
+// ASCII alone, which is all the page ever wrote, is the same bytes as before;
+// one with other characters 0x80..0xFF reads the same keys and goes back out
+// as the same string.
+export function iniBytes(text) {
+  return new TextEncoder().encode(text);
+}
+
+export function iniString(bytes) {
+  return new TextDecoder().decode(bytes);
+}
+
+// Bytes as a string of characters 0..255, one each, and back.
 export function latin1Bytes(text) {
   const out = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i) & 0xff;

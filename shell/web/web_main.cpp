@@ -363,6 +363,14 @@ VELNO_EXPORT(velno_dialog_focus) int32_t velnoDialogFocus() { return flow->state
 VELNO_EXPORT(velno_dialog_checked) int32_t velnoDialogChecked(int32_t i) {
     return flow->state().checked(i) ? 1 : 0;
 }
+// Checks radio button `i` of the course dialog while it is up (the page's
+// course chosen beforehand); anything else is ignored.
+VELNO_EXPORT(velno_dialog_check) void velnoDialogCheck(int32_t i) {
+    if (flow == nullptr || flow->stage() != DialogFlow::Stage::Course) return;
+    if (i < 0 || static_cast<std::size_t>(i) >= flow->layout().controls.size()) return;
+    if (control(i).kind != ControlKind::Radio) return;
+    flow->state().checkRadio(i);
+}
 VELNO_EXPORT(velno_dialog_pressed) int32_t velnoDialogPressed() { return flow->state().pressed(); }
 VELNO_EXPORT(velno_dialog_default) int32_t velnoDialogDefault() {
     return flow->state().defaultButton();
