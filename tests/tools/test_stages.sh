@@ -95,8 +95,8 @@ EOF
 # Every kind of stage, failing ones first: each must still let the next run.
 d=$work/mixed
 "$stages" "$d" begin || fail "begin failed"
-for spec in "failing:failing.xml:8" "clean:clean.xml:0" "crashed:clean.xml:8" "noreport::8"; do
-    IFS=: read -r name report status <<<"$spec"
+for stage in "failing:failing.xml:8" "clean:clean.xml:0" "crashed:clean.xml:8" "noreport::8"; do
+    IFS=: read -r name report status <<<"$stage"
     REPORT=${report:+$work/$report} STATUS=$status CTEST=$work/fake-ctest \
         "$stages" "$d" ctest "$name" "$work" >/dev/null ||
         fail "ctest stage $name returned its failure instead of keeping it"

@@ -19,7 +19,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { serve, launch, waitForState, canvasPixels, check } from './harness.mjs';
+import { serve, launch, waitForState, agreeAndPlay, canvasPixels, check } from './harness.mjs';
 
 const [site, velnoSim, outDir] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
@@ -204,10 +204,7 @@ async function hiddenPage(context, url) {
   await game.close();
   const keys = await context.newPage();
   await keys.goto(url);
-  await waitForState(keys, 'dialog');
-  await keys.keyboard.press('Alt+A');
-  await keys.keyboard.press('Enter');
-  await waitForState(keys, 'playing');
+  await agreeAndPlay(keys);
   await keys.keyboard.down('ArrowRight');
   await keys.waitForTimeout(300);
   await keys.evaluate(() => window.dispatchEvent(new Event('blur')));
@@ -322,10 +319,7 @@ async function licences(context, url) {
 async function twoTabs(context, url) {
   const game = await context.newPage();
   await game.goto(url);
-  await waitForState(game, 'dialog');
-  await game.keyboard.press('Alt+A');
-  await game.keyboard.press('Enter');
-  await waitForState(game, 'playing');
+  await agreeAndPlay(game);
   check(await game.evaluate(() => window.velno.hiScore()) === 0, 'a stored high score before any');
   const other = await context.newPage();
   await other.goto(`${url}index.html?demo`);

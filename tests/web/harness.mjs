@@ -75,6 +75,15 @@ export async function waitForState(page, state, timeout = 60000) {
   await page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
 }
 
+// From the intro to a player's game: agree (Alt+A), take the course dialog's
+// default (Enter), and wait for play.
+export async function agreeAndPlay(page) {
+  await waitForState(page, 'dialog');
+  await page.keyboard.press('Alt+A');
+  await page.keyboard.press('Enter');
+  await waitForState(page, 'playing');
+}
+
 // The canvas's pixels as RGBA bytes.
 export async function canvasPixels(page) {
   const data = await page.evaluate(() => {

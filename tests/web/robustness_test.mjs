@@ -14,7 +14,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { serve, launch, waitForState, check } from './harness.mjs';
+import { serve, launch, waitForState, agreeAndPlay, check } from './harness.mjs';
 
 const [site, velnoSim, outDir] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
@@ -64,10 +64,7 @@ async function playerGame(context, url) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);
-  await waitForState(page, 'dialog');
-  await page.keyboard.press('Alt+A');
-  await page.keyboard.press('Enter');
-  await waitForState(page, 'playing');
+  await agreeAndPlay(page);
   await page.waitForFunction((p) => window.velno.phase() === p, PHASE_PLAY, { timeout: 20000 });
   const cases = [
     [Buffer.from('Not a replay at all.\n'), 'notes.txt', 'notes.txt: not a replay this game can play: '],

@@ -136,6 +136,12 @@ plays_on_linux() {  # plays_on_linux REPLAY
     "$sim" --replay "$1" >"$work/sim-replay.log" 2>&1 ||
         { echo "     $(tail -1 "$work/sim-replay.log")"; return 1; }
 }
+# The player's game was kept as replays\DIALUP-latest.vrp, and the Linux
+# velno-sim plays it to its recorded end.
+kept_and_played() {  # kept_and_played RUN FOLDER
+    check "$1: the game was kept as replays\\DIALUP-latest.vrp" test -f "$2/replays/DIALUP-latest.vrp"
+    check "$1: the kept replay plays back on Linux" plays_on_linux "$2/replays/DIALUP-latest.vrp"
+}
 # The game saved no file beside itself.
 no_files() {  # no_files FOLDER
     [ ! -e "$1/VELNO.INI" ] && [ ! -e "$1/replays" ]
@@ -291,9 +297,8 @@ ini=$(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null)
 check "close: the stored DIALUP high score was read and kept" grep -qx 'DIALUP=999999' <<<"$ini"
 check "close: the ISDN key is left alone" grep -qx 'ISDN=777' <<<"$ini"
 check "close: the music was opened" music_opened "$dir"
-check "close: the game was kept as replays\\DIALUP-latest.vrp" test -f "$dir/replays/DIALUP-latest.vrp"
+kept_and_played close "$dir"
 check "close: no best replay below the stored high score" test ! -e "$dir/replays/DIALUP-best.vrp"
-check "close: the kept replay plays back on Linux" plays_on_linux "$dir/replays/DIALUP-latest.vrp"
 
 # --- destroyed -------------------------------------------------------------
 log "destroyed"
@@ -313,9 +318,7 @@ check "destroyed: ends with status 0 within 10 s (was $status after $((SECONDS -
     test "$status" -eq 0
 check "destroyed: INI saved with the DIALUP key ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev/null | tr '\n' ' '))" \
     grep -Eqx $'DIALUP=[0-9]+\r?' "$dir/VELNO.INI"
-check "destroyed: the game was kept as replays\\DIALUP-latest.vrp" \
-    test -f "$dir/replays/DIALUP-latest.vrp"
-check "destroyed: the kept replay plays back on Linux" plays_on_linux "$dir/replays/DIALUP-latest.vrp"
+kept_and_played destroyed "$dir"
 
 # --- play ------------------------------------------------------------------
 log "play"
