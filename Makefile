@@ -25,10 +25,12 @@ PACKAGES_CLANG := clang libclang-rt-dev
 PACKAGES_DEB := build-essential dpkg-dev debhelper
 # WebAssembly (`make wasm`, `make web`): Debian's clang 14, its wasm32 C and
 # C++ libraries and compiler runtime, and lld's wasm-ld. The web site also
-# has the tune rendered to Ogg Vorbis, by fluidsynth and oggenc.
+# has the tune rendered to Ogg Vorbis, by fluidsynth and oggenc, its module
+# optimized by binaryen's wasm-opt, and brotli (with gzip) compresses its
+# files for servers that send them compressed as they are.
 PACKAGES_WASM := clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 	libclang-rt-14-dev-wasm32
-PACKAGES_WEB := fluidsynth vorbis-tools
+PACKAGES_WEB := fluidsynth vorbis-tools binaryen brotli
 # Windows (`make win32`, `make dist-win`): mingw-w64's cross compilers; zip
 # for the players' zips (unzip and file to check them).
 PACKAGES_WIN32 := cmake ninja-build mingw-w64 zip unzip file
@@ -287,16 +289,17 @@ wasm: deps-wasm $(BUILD_WASM)/build.ninja
 # The game in a browser: build-web/site, a static folder any web server
 # serves (python3 -m http.server -d build-web/site). velno.wasm is built with
 # the WebAssembly toolchain; the native build bakes the glyphs and renders
-# the music to Ogg Vorbis.
+# the music to Ogg Vorbis and draws the installed page's icons.
 $(BUILD_WEB)/build.ninja: | $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELNO_WEB=ON -D$(WERROR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
 	  -DVELNO_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
-	  -DVELNO_MUSIC_OGG=$(CURDIR)/$(BUILD)/resources/VELNO.ogg
+	  -DVELNO_MUSIC_OGG=$(CURDIR)/$(BUILD)/resources/VELNO.ogg \
+	  -DVELNO_ICON_PNG=$(CURDIR)/$(BUILD)/tools/velno-icon-png
 
 web: deps-web $(BUILD_WEB)/build.ninja
 	$(call settle,$(BUILD_WEB),$(WERROR))
-	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker velno-music-ogg
+	cmake --build $(BUILD) -j $(JOBS) --target velno-glyph-baker velno-music-ogg velno-icon-png
 	cmake --build $(BUILD_WEB) -j $(JOBS) --target site
 	@echo "The site is in $(BUILD_WEB)/site: python3 -m http.server -d $(BUILD_WEB)/site"
 

@@ -27,12 +27,17 @@ foreach(n IN LISTS VELNO_PICTURE_NUMBERS)
   _velno_embed(${VELNO_RESOURCE_DIR}/pictures/${n}.bmp velno_picture_${n})
   string(APPEND _catalogue_table "VELNO_RESOURCE(Picture, ${n}, velno_picture_${n})\n")
 endforeach()
-foreach(n IN LISTS VELNO_WAVE_NUMBERS)
-  _velno_embed(${VELNO_RESOURCE_DIR}/sounds/${n}.wav velno_wave_${n})
-  string(APPEND _catalogue_table "VELNO_RESOURCE(Wave, ${n}, velno_wave_${n})\n")
-endforeach()
-_velno_embed(${VELNO_RESOURCE_DIR}/icon.ico velno_icon_107)
-string(APPEND _catalogue_table "VELNO_RESOURCE(Icon, 107, velno_icon_107)\n")
+# WebAssembly programs make no sound and show no icon of their own (the page
+# plays its own copies of the sounds): their catalogue has the pictures only,
+# which keeps a quarter of a megabyte out of velno.wasm.
+if(NOT WASI)
+  foreach(n IN LISTS VELNO_WAVE_NUMBERS)
+    _velno_embed(${VELNO_RESOURCE_DIR}/sounds/${n}.wav velno_wave_${n})
+    string(APPEND _catalogue_table "VELNO_RESOURCE(Wave, ${n}, velno_wave_${n})\n")
+  endforeach()
+  _velno_embed(${VELNO_RESOURCE_DIR}/icon.ico velno_icon_107)
+  string(APPEND _catalogue_table "VELNO_RESOURCE(Icon, 107, velno_icon_107)\n")
+endif()
 
 file(MAKE_DIRECTORY ${_catalogue_dir})
 file(CONFIGURE OUTPUT ${_catalogue_dir}/catalogue_table.inc CONTENT "${_catalogue_table}")

@@ -13,6 +13,7 @@ import { instantiateVelno } from './wasm.js';
 import { Dialogs } from './dialogs.js';
 import { Sound } from './audio.js';
 import { Keyboard, readPads } from './input.js';
+import { loadWasm, fromFileHint, keepOffline } from './loading.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -474,14 +475,15 @@ async function main() {
   fitCanvas();
   wire();
   try {
-    const response = await fetch('velno.wasm');
-    if (!response.ok) throw new Error(`velno.wasm: ${response.status} ${response.statusText}`);
-    velno = await instantiateVelno(await response.arrayBuffer(), sound);
+    velno = await instantiateVelno(await loadWasm('velno.wasm'), sound);
   } catch (e) {
     setState('failed');
     say(`The game could not be loaded: ${e.message}`);
+    const hint = fromFileHint();
+    if (hint) say(hint);
     return;
   }
+  keepOffline();
   velno.x.velno_init();
   keyboard = new Keyboard(velno.keyNames());
   // For tests and the curious: the module and a few figures of the game.

@@ -11,6 +11,10 @@ const WORDS = {
     // The bar and the game's messages.
 
     // Loading, offline and delivery.
+    loadingShare: (percent) => `Loading the game: ${percent} %`,
+    loadingBytes: (kilobytes) => `Loading the game: ${kilobytes} kB`,
+    fromFile: 'Opened as a file, the page cannot load the game: serve its folder over HTTP ' +
+      '(for example with python3 -m http.server run in it) and open http://localhost:8000/ instead.',
 
     // Layout and touch controls.
 
@@ -19,6 +23,10 @@ const WORDS = {
     // The bar and the game's messages.
 
     // Loading, offline and delivery.
+    loadingShare: (percent) => `ゲームを読み込んでいます: ${percent} %`,
+    loadingBytes: (kilobytes) => `ゲームを読み込んでいます: ${kilobytes} kB`,
+    fromFile: 'ファイルとして開いたページはゲームを読み込めないので、このフォルダーを HTTP で配信して' +
+      '(たとえばフォルダー内で python3 -m http.server を実行して)http://localhost:8000/ を開いてください。',
 
     // Layout and touch controls.
 
