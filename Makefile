@@ -169,6 +169,12 @@ bench: build
 	@for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \
 	  echo "== $$b"; "$$b" || exit 1; \
 	done
+	@if [ -f $(BUILD_WEB)/site/velno.wasm ] && [ -d tests/web/node_modules/playwright-core ]; then \
+	  echo "== bench/web/delivery_bench.mjs"; \
+	  node bench/web/delivery_bench.mjs $(BUILD_WEB)/site $(BUILD_WEB)/shell/web/velno.wasm || exit 1; \
+	else \
+	  echo "(no web figures: \`make web web-test-deps\` first)"; \
+	fi
 
 assets: build
 	cmake --build $(BUILD) --target velno-assetgen

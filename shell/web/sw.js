@@ -18,8 +18,11 @@ const CACHE = PREFIX + VERSION;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past the browser's HTTP cache: this build's files, not older copies.
-    await cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })));
+    // Each file checked with the server ("no-cache"): this build's files, not
+    // older copies from the browser's HTTP cache, yet what the page has just
+    // fetched (the module, the sounds) comes from there once the server says
+    // it has not changed, rather than again over the network.
+    await cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })));
     await self.skipWaiting();
   })());
 });
