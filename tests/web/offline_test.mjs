@@ -5,7 +5,8 @@
 //     decompress to it (gzip's without a name or time); sounds, music and
 //     pictures have none;
 //   - at 1.5 Mbit/s with 150 ms latency, the loading indicator shows from the
-//     first paint and its progress advances before the first frame;
+//     first paint and its progress advances before the first frame, which
+//     waits for no sound or music;
 //   - once the service worker controls the page, chromium finds nothing
 //     against installing it, and with the network off and the site gone from
 //     the server, the page reloads (its address's query too), the sounds
@@ -111,12 +112,16 @@ async function loadingProgress(context, url) {
     };
     requestAnimationFrame(look);
   });
+  const requested = [];
+  page.on('request', (r) => requested.push(new URL(r.url()).pathname));
   await page.goto(`${url}?demo&course=3&lang=en`);
   await page.waitForFunction(() => document.getElementById('loading-progress')?.value > 0, null,
     { timeout: 30000 });
   await page.screenshot({ path: out('loading.png') });
   await waitForState(page, 'playing');
   const firstFrame = await page.evaluate(() => window.velno.firstFrameMs());
+  const sounds = requested.filter((p) => /\.(wav|ogg)$/.test(p));
+  check(sounds.length === 0, `the first frame waited for sounds: ${sounds.join(', ')}`);
   const seen = await page.evaluate(() => window.loadingSeen);
   check(seen.length > 0 && seen[0].shown, 'no loading indicator at the first paint');
   const before = seen.filter((s) => s.at < firstFrame && s.value !== null);
