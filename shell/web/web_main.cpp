@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 #include "core/game_state.h"
 #include "render/baked_glyphs.h"
 #include "render/frame_canvas.h"
@@ -87,6 +91,32 @@ uint32_t toRgba(uint32_t xrgb) {
     return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
 }
 
+// Copies a painted row into the frame canvas and, converted, into the
+// page's frame in one pass: four pixels at a time, the bytes B, G, R, 0 of
+// each shuffled to R, G, B and the alpha set.
+void copyRowToPage(const uint32_t* drawn, uint32_t* framebuffer, std::size_t at, int32_t count) {
+    const uint32_t* src = drawn + at;
+    uint32_t* kept = framebuffer + at;
+    uint32_t* shown = rgba.data() + at;
+    int32_t x = 0;
+#ifdef __wasm_simd128__
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    const v128_t redBlueMask = wasm_i32x4_splat(0x00FF00FF);
+    const v128_t greenMask = wasm_i32x4_splat(0x0000FF00);
+    for (; x + 4 <= count; x += 4) {
+        const v128_t p = wasm_v128_load(src + x);
+        wasm_v128_store(kept + x, p);
+        const v128_t redBlue = wasm_v128_and(p, redBlueMask);
+        const v128_t swapped = wasm_v128_or(wasm_i32x4_shl(redBlue, 16), wasm_u32x4_shr(redBlue, 16));
+        wasm_v128_store(shown + x, wasm_v128_or(wasm_v128_or(swapped, wasm_v128_and(p, greenMask)), opaque));
+    }
+#endif
+    for (; x < count; ++x) {
+        kept[x] = src[x];
+        shown[x] = toRgba(src[x]);
+    }
+}
+
 }  // namespace
 
 // ---- Frame ---------------------------------------------------------------
@@ -123,16 +153,7 @@ VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
         box.right = std::max(box.right, rects[i].right);
         box.bottom = std::max(box.bottom, rects[i].bottom);
     }
-    canvas->paint();
-    const uint32_t* src = canvas->pixels();
-    for (int i = 0; i < count; ++i) {
-        for (int32_t y = rects[i].top; y < rects[i].bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * CLIENT_WIDTH;
-            for (int32_t x = rects[i].left; x < rects[i].right; ++x) {
-                rgba[row + x] = toRgba(src[row + x]);
-            }
-        }
-    }
+    canvas->paint(copyRowToPage);
     painted[0] = box.left;
     painted[1] = box.top;
     painted[2] = box.right;
