@@ -88,9 +88,12 @@ function present(whole = false) {
     context.putImageData(frame, 0, 0);
     return;
   }
-  const [left, top, right, bottom] = velno.paintedBox();
-  if (right > left && bottom > top) {
-    context.putImageData(frame, 0, 0, left, top, right - left, bottom - top);
+  // Each changed rectangle on its own: a sprite at the top and one at the
+  // bottom send two small pictures to the canvas, not the field between.
+  for (const [left, top, right, bottom] of velno.paintedRects()) {
+    if (right > left && bottom > top) {
+      context.putImageData(frame, 0, 0, left, top, right - left, bottom - top);
+    }
   }
 }
 

@@ -43,8 +43,9 @@ namespace {
 FrameCanvas* canvas = nullptr;
 // The frame as the page's ImageData wants it: R, G, B, A bytes.
 std::vector<uint32_t> rgba(static_cast<std::size_t>(CLIENT_WIDTH) * CLIENT_HEIGHT, 0xFFFFFFFFu);
-// The bounding box of what the last paint changed (left, top, right, bottom).
-int32_t painted[4] = {0, 0, 0, 0};
+// What the last paint changed: the number of rectangles, then each as left,
+// top, right, bottom.
+int32_t painted[1 + 4 * FrameCanvas::MAX_DAMAGE_RECTS] = {0};
 
 velno::GameRunner& runner = velno::gameRunner();
 bool foreground = false;
@@ -140,24 +141,19 @@ VELNO_EXPORT(velno_painted) const int32_t* velnoPainted() { return painted; }
 
 // Repaints the damaged region (as a paint message would) and converts what
 // changed into the page's frame. Returns 1 when anything was painted; the
-// changed box is then in velno_painted().
+// changed rectangles are then in velno_painted().
 VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
     if (!canvas->hasDamage()) return 0;
-    Rect box{CLIENT_WIDTH, CLIENT_HEIGHT, 0, 0};
-    Rect rects[FrameCanvas::MAX_DAMAGE_RECTS];
     const int count = canvas->damageCount();
+    painted[0] = count;
     for (int i = 0; i < count; ++i) {
-        rects[i] = canvas->damage(i);
-        box.left = std::min(box.left, rects[i].left);
-        box.top = std::min(box.top, rects[i].top);
-        box.right = std::max(box.right, rects[i].right);
-        box.bottom = std::max(box.bottom, rects[i].bottom);
+        const Rect& r = canvas->damage(i);
+        painted[1 + 4 * i] = r.left;
+        painted[2 + 4 * i] = r.top;
+        painted[3 + 4 * i] = r.right;
+        painted[4 + 4 * i] = r.bottom;
     }
     canvas->paint(copyRowToPage);
-    painted[0] = box.left;
-    painted[1] = box.top;
-    painted[2] = box.right;
-    painted[3] = box.bottom;
     return 1;
 }
 
