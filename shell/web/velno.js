@@ -13,6 +13,7 @@ import { instantiateVelno } from './wasm.js';
 import { Dialogs } from './dialogs.js';
 import { Sound } from './audio.js';
 import { Keyboard, readPads } from './input.js';
+import { word, language } from './words.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -48,6 +49,35 @@ let stopped = false;       // the replay was stopped before its end
 
 function setState(state) {
   document.body.dataset.state = state;
+  canvas.setAttribute('aria-label', canvasLabel(state));
+}
+
+// What the canvas shows, for those who hear the page rather than see it.
+function canvasLabel(state) {
+  switch (state) {
+    case 'loading': return word('canvasLoading');
+    case 'dialog': return word('canvasDialog');
+    case 'playing':
+      return word(mode === 'demo' ? 'canvasDemo' : mode === 'replay' ? 'canvasReplay' : 'canvasPlayer');
+    case 'over': return word('canvasOver', velno.x.velno_score() >>> 0);
+    default: return word('canvasIdle');
+  }
+}
+
+// The page in its language: the static texts of index.html (marked
+// data-word, English there) take the table's words, the links they hold
+// going where the word places them ({href}); data-word-label names an
+// element.
+function fillWords() {
+  document.documentElement.lang = language;
+  for (const el of document.querySelectorAll('[data-word]')) {
+    const links = new Map([...el.querySelectorAll('a[href]')].map((a) => [a.getAttribute('href'), a]));
+    const parts = word(el.dataset.word).split(/\{([^}]+)\}/);
+    el.replaceChildren(...parts.map((part, i) => (i % 2 ? links.get(part) ?? part : part)));
+  }
+  for (const el of document.querySelectorAll('[data-word-label]')) {
+    el.setAttribute('aria-label', word(el.dataset.wordLabel));
+  }
 }
 
 function say(text) {
@@ -105,7 +135,7 @@ function toggleFullScreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen();
   } else if (stage.requestFullscreen) {
-    stage.requestFullscreen().catch((e) => say(`Full screen refused: ${e.message}`));
+    stage.requestFullscreen().catch((e) => say(word('fullScreenRefused', e.message)));
   }
 }
 
@@ -168,8 +198,7 @@ function startGame() {
   present(true);
   document.title = velno.caption();
   setState('playing');
-  say(mode === 'demo' ? 'The built-in player is playing.' :
-    mode === 'replay' ? 'Playing a replay back.' : '');
+  say(mode === 'demo' ? word('demoPlaying') : mode === 'replay' ? word('replayPlaying') : '');
   // The built-in player and replays start without a gesture: silent until one.
   soundHint.hidden = mode === 'player' || soundRunning();
   sound.startMusic();
@@ -185,7 +214,7 @@ function saveHiScore() {
     localStorage.setItem(INI_KEY, velno.writeHiScore(storedIni(), velno.x.velno_course(), hi));
     return null;
   } catch (e) {
-    return `The high score could not be kept: ${e.message}.`;
+    return word('hiScoreNotKept', e.message);
   }
 }
 
@@ -201,12 +230,14 @@ function gameOver() {
   if (velno.x.velno_keeps_result()) offerReplay();
   if (mode === 'replay') {
     const difference = velno.playbackDifference();
-    messages.push(stopped ? 'The replay was stopped.' :
-      difference ? `The playback differs from the recording: ${difference}.` :
-        'The replay ended as recorded.');
+    messages.push(stopped ? word('replayStopped') :
+      difference ? word('replayDiffers', difference) : word('replayEnded'));
   }
-  if (velno.x.velno_phase() === PHASE_GAMEOVER) messages.push('Game over.');
-  say(messages.join(' '));
+  if (velno.x.velno_phase() === PHASE_GAMEOVER) messages.push(word('gameOver'));
+  // The end and its score, told once through the status line (a live region).
+  messages.push(word('score', velno.x.velno_score() >>> 0));
+  if (velno.x.velno_keeps_result()) messages.push(word('hiScore', velno.x.velno_hiscore() >>> 0));
+  say(messages.join(language === 'ja' ? '' : ' '));
   newGameButton.hidden = false;
   setState('over');
 }
@@ -261,7 +292,7 @@ function playerGame() {
     dialogs = null;
     if (course < 0) {
       setState('declined');
-      say('No game: the story was not agreed to or no course was chosen.');
+      say(word('declined'));
       newGameButton.hidden = false;
       return;
     }
@@ -279,13 +310,13 @@ function demoGame() {
 
 // Why a replay file of `size` bytes is not read, as the native game says it.
 function tooLarge(size) {
-  return `larger than the ${REPLAY_LIMIT >> 20} MiB limit (${size} bytes)`;
+  return word('tooLarge', REPLAY_LIMIT >> 20, size);
 }
 
 // Why `bytes` are not a replay to play, or null.
 function replayRefusal(bytes) {
   const refused = velno.checkReplay(bytes);
-  return refused ? `not a replay this game can play: ${refused}` : null;
+  return refused ? word('notReplay', refused) : null;
 }
 
 // A replay that could not be had. A game, a playback or the dialogs in
@@ -310,7 +341,7 @@ function replayGame(bytes, name) {
   if (refused) {
     // Checked already, so not expected; whatever ran has ended by now.
     setState('failed');
-    say(`${name}: not a replay this game can play: ${refused}`);
+    say(`${name}: ${word('notReplay', refused)}`);
     newGameButton.hidden = false;
     return;
   }
@@ -333,7 +364,7 @@ async function readLimited(response) {
       total += value.length;
       if (total > REPLAY_LIMIT) {
         reader.cancel().catch(() => {});
-        throw new Error(`larger than the ${REPLAY_LIMIT >> 20} MiB limit (more than ${REPLAY_LIMIT} bytes)`);
+        throw new Error(word('tooLargeStream', REPLAY_LIMIT >> 20, REPLAY_LIMIT));
       }
       parts.push(value);
     }
@@ -470,6 +501,7 @@ function wire() {
 }
 
 async function main() {
+  fillWords();
   setState('loading');
   // The window's background until the game paints.
   context.fillStyle = '#fff';
@@ -482,7 +514,7 @@ async function main() {
     velno = await instantiateVelno(await response.arrayBuffer(), sound);
   } catch (e) {
     setState('failed');
-    say(`The game could not be loaded: ${e.message}`);
+    say(word('loadFailed', e.message));
     return;
   }
   velno.x.velno_init();
