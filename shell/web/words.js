@@ -13,7 +13,10 @@ const WORDS = {
     // Loading, offline and delivery.
 
     // Layout and touch controls.
-
+    touchControls: 'Touch controls',
+    touchLeft: 'Left',
+    touchRight: 'Right',
+    touchFire: 'Fire',
   },
   ja: {
     // The bar and the game's messages.
@@ -21,7 +24,10 @@ const WORDS = {
     // Loading, offline and delivery.
 
     // Layout and touch controls.
-
+    touchControls: 'タッチ操作',
+    touchLeft: '左',
+    touchRight: '右',
+    touchFire: '発射',
   },
 };
 
