@@ -5,8 +5,8 @@
 //     touch controls below it, at least 48 pixels and off the field; the
 //     dialogs answered by taps; a game played by fingers (touches held
 //     through the DevTools protocol as a finger would): steering, a finger
-//     sliding off a control letting it go, steering and firing at once with
-//     two fingers, to the game over, with the end's bar inside the screen;
+//     sliding off a control letting it go, the focus lost letting go of
+//     every control, steering and firing at once with two fingers, to the game over, with the end's bar inside the screen;
 //   - the phone on its side (844 x 390): the controls beside the field; a
 //     tap on a control ends the built-in player's game and starts sound;
 //   - a small desktop window (500 x 900, no touch): no controls, the field
@@ -194,11 +194,27 @@ async function phoneUpright(url) {
     await page.screenshot({ path: out('phone-play.png') });
     check(shots > 20, `phone: no shot while fire was held (${shots} shot pixels)`);
     check(x5 < x4, `phone: the craft did not steer while firing (${x4} -> ${x5})`);
+    await fingers.lift(2);
+    await fingers.lift(1);
+    // The page losing the focus lets go of a finger's control, as of a key.
+    await fingers.press(1, controls.right);
+    await page.waitForTimeout(200);
+    await page.evaluate(() => {
+      window.dispatchEvent(new Event('blur'));
+      window.dispatchEvent(new Event('focus'));
+    });
+    await page.waitForTimeout(100);
+    const x6 = await playerX(page);
+    await page.waitForTimeout(400);
+    const x7 = await playerX(page);
+    await fingers.lift(1);
+    check(x7 === x6, `phone: a finger on right when the focus went still steers (${x6} -> ${x7})`);
     // On to the end: fire held, the other finger sliding from left to right
     // and back.
     const deadline = Date.now() + 300000;
     let at = 'right';
-    await fingers.move(1, controls.right);
+    await fingers.press(2, controls.fire);
+    await fingers.press(1, controls.right);
     while (Date.now() < deadline && await phase(page) !== PHASE_GAMEOVER) {
       await page.waitForTimeout(1500);
       at = at === 'right' ? 'left' : 'right';
