@@ -14,6 +14,8 @@ import { Dialogs } from './dialogs.js';
 import { Sound } from './audio.js';
 import { Keyboard, readPads } from './input.js';
 import { word, language } from './words.js';
+import { arrange, place, fitDialog, watchScreen } from './layout.js';
+import { TouchControls } from './touch.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -31,10 +33,16 @@ const newGameButton = document.getElementById('new-game');
 const replayLink = document.getElementById('replay-link');
 const fullScreenButton = document.getElementById('full-screen');
 const soundHint = document.getElementById('sound-hint');
+const bar = document.getElementById('bar');
 
 const params = new URLSearchParams(location.search);
 const sound = new Sound('.');
 let keyboard = null;        // the game's keys held, once the module names them
+// The touch controls, on a device with touch; a finger on one ends the
+// built-in player's game as a key that is not the game's does.
+const touch = new TouchControls(stage, () => {
+  if (document.body.dataset.state === 'playing' && mode === 'demo') endFromOutside();
+});
 let velno = null;
 let frame = null;          // ImageData over the module's frame
 let frameBuffer = null;    // the memory buffer `frame` views
@@ -46,6 +54,7 @@ let replayUrl = null;
 let dialogs = null;        // the dialogs while they are up
 let firstFrameMs = null;   // page clock when the first game frame showed
 let stopped = false;       // the replay was stopped before its end
+let pageTitle = null;      // the page's title before a game's caption took it
 
 function setState(state) {
   document.body.dataset.state = state;
@@ -96,14 +105,16 @@ function foreground() {
 
 // ---- Showing the frame -------------------------------------------------------
 
-// The largest whole scale at which the canvas fits the page.
+// The stage takes the window above the bar; the canvas, the touch controls
+// and the dialogs fit in it (layout.js).
 function fitCanvas() {
-  const bar = document.getElementById('bar');
-  const room = document.fullscreenElement ? 0 : bar.offsetHeight + 16;
-  const scale = Math.max(1, Math.min(Math.floor(window.innerWidth / WIDTH),
-    Math.floor((window.innerHeight - room) / HEIGHT)));
-  canvas.style.width = `${WIDTH * scale}px`;
-  canvas.style.height = `${HEIGHT * scale}px`;
+  const height = Math.max(0, window.innerHeight - Math.ceil(bar.getBoundingClientRect().height));
+  stage.style.height = `${height}px`;
+  const at = arrange({ width: window.innerWidth, height, dpr: window.devicePixelRatio, touch: touch.shown });
+  place(canvas, at.canvas);
+  canvas.classList.toggle('smooth', at.smooth);
+  touch.place(at.controls);
+  fitDialog(dialogHost);
 }
 
 // Copies what the last paint changed from the module's memory to the canvas.
@@ -134,8 +145,9 @@ function paint() {
 function toggleFullScreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen();
-  } else if (stage.requestFullscreen) {
-    stage.requestFullscreen().catch((e) => say(word('fullScreenRefused', e.message)));
+  } else if (document.documentElement.requestFullscreen) {
+    // The whole page, so that the bar stays at hand.
+    document.documentElement.requestFullscreen().catch((e) => say(word('fullScreenRefused', e.message)));
   }
 }
 
@@ -152,7 +164,7 @@ function timerMessage() {
     return;
   }
   velno.x.velno_set_foreground(foreground() ? 1 : 0);
-  velno.x.velno_set_keys(keyboard.bits);
+  velno.x.velno_set_keys(keyboard.bits | touch.bits);
   const pads = readPads();
   velno.x.velno_set_stick(0, pads[0].x, pads[0].buttons);
   velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
@@ -187,15 +199,29 @@ function soundRunning() {
   return sound.report().context === 'running';
 }
 
+// A new game leaves nothing of the last one: not its frame (the window's
+// white background instead), its caption, its status line nor its replay.
+function clearLastGame() {
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, WIDTH, HEIGHT);
+  if (pageTitle !== null) document.title = pageTitle;
+  say('');
+  if (replayLink.href.startsWith('blob:')) URL.revokeObjectURL(replayLink.href);
+  replayLink.removeAttribute('href');
+  replayLink.removeAttribute('download');
+  replayLink.hidden = true;
+}
+
 function startGame() {
   newGameButton.hidden = true;
   stopped = false;
-  replayLink.hidden = true;
+  clearLastGame();
   const course = velno.x.velno_course();
   const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
   const seed = (Math.floor(Date.now() + performance.now())) >>> 0;
   nextTick = velno.x.velno_start(seed, stored, clockMs()) >>> 0;
   present(true);
+  pageTitle ??= document.title;
   document.title = velno.caption();
   setState('playing');
   say(mode === 'demo' ? word('demoPlaying') : mode === 'replay' ? word('replayPlaying') : '');
@@ -284,8 +310,8 @@ function courseParam() {
 // The intro and course dialogs, then the player's game.
 function playerGame() {
   mode = 'player';
+  clearLastGame();
   setState('dialog');
-  say('');
   newGameButton.hidden = true;
   dialogs = new Dialogs(velno, dialogHost);
   dialogs.run((course) => {
@@ -455,6 +481,7 @@ function backInFront() {
 function loseFocus() {
   focused = false;
   keyboard?.releaseAll();
+  touch.releaseAll();
 }
 
 function wire() {
@@ -463,14 +490,20 @@ function wire() {
   // The first key or click anywhere (the dialogs' too) lets sound start.
   window.addEventListener('keydown', () => sound.unlock(), true);
   window.addEventListener('pointerdown', () => sound.unlock(), true);
+  // A finger's touch lets sound start only as it lifts.
+  window.addEventListener('pointerup', () => sound.unlock(), true);
   window.addEventListener('blur', loseFocus);
   window.addEventListener('focus', () => {
     focused = true;
     backInFront();
   });
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState !== 'visible') keyboard?.releaseAll();
-    else backInFront();
+    if (document.visibilityState !== 'visible') {
+      keyboard?.releaseAll();
+      touch.releaseAll();
+    } else {
+      backInFront();
+    }
   });
   // Closing the page closes the game's window: its high score is saved.
   // Another tab saved a high score: a game of that course shows it at once.
@@ -482,8 +515,7 @@ function wire() {
   window.addEventListener('pagehide', () => {
     if (velno) abortGame();
   });
-  window.addEventListener('resize', fitCanvas);
-  document.addEventListener('fullscreenchange', fitCanvas);
+  watchScreen(fitCanvas, bar, dialogHost);
   fullScreenButton.addEventListener('click', toggleFullScreen);
   newGameButton.addEventListener('click', () => {
     if (!velno) return;
@@ -519,6 +551,7 @@ async function main() {
   }
   velno.x.velno_init();
   keyboard = new Keyboard(velno.keyNames());
+  touch.useKeys(velno.keyNames());
   // For tests and the curious: the module and a few figures of the game.
   window.velno = {
     module: velno,

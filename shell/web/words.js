@@ -49,7 +49,10 @@ const WORDS = {
     // Loading, offline and delivery.
 
     // Layout and touch controls.
-
+    touchControls: 'Touch controls',
+    touchLeft: 'Left',
+    touchRight: 'Right',
+    touchFire: 'Fire',
   },
   ja: {
     // The bar and the game's messages.
@@ -90,7 +93,10 @@ const WORDS = {
     // Loading, offline and delivery.
 
     // Layout and touch controls.
-
+    touchControls: 'タッチ操作',
+    touchLeft: '左',
+    touchRight: '右',
+    touchFire: '発射',
   },
 };
 
