@@ -310,9 +310,11 @@ web: deps-web $(BUILD_WEB)/build.ninja
 	@echo "The site is in $(BUILD_WEB)/site: python3 -m http.server -d $(BUILD_WEB)/site"
 
 # playwright-core for the browser tests, from npm at the version of
-# tests/web/package-lock.json; it drives Debian's chromium.
+# tests/web/package-lock.json; it drives Debian's chromium. axe-core checks
+# the page's accessibility.
 web-test-deps: deps-test
-	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
+	cd tests/web && { [ -d node_modules/playwright-core ] && [ -d node_modules/axe-core ] || \
+	  npm ci --no-audit --no-fund; }
 
 # The launcher's test, and the cross-platform check: the same games, byte for
 # byte, on Linux, under Wine (64-bit and 32-bit) and under Node.js, and each

@@ -66,7 +66,7 @@ void FrameCanvas::invalidateAll() {
     damageCount_ = 1;
 }
 
-void FrameCanvas::paint() {
+void FrameCanvas::paint(RowCopy copyRow) {
     if (damageCount_ == 0) {
         return;
     }
@@ -87,8 +87,12 @@ void FrameCanvas::paint() {
         const Rect& r = damage_[i];
         for (int32_t y = r.top; y < r.bottom; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * WIDTH + r.left;
-            std::memcpy(framebuffer_.data() + at, scratch_.data() + at,
-                        static_cast<std::size_t>(r.right - r.left) * sizeof(uint32_t));
+            if (copyRow != nullptr) {
+                copyRow(scratch_.data(), framebuffer_.data(), at, r.right - r.left);
+            } else {
+                std::memcpy(framebuffer_.data() + at, scratch_.data() + at,
+                            static_cast<std::size_t>(r.right - r.left) * sizeof(uint32_t));
+            }
         }
     }
     damageCount_ = 0;

@@ -9,6 +9,7 @@
 // baked table of render/baked_glyphs.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,9 +45,16 @@ public:
     int damageCount() const { return damageCount_; }
     const Rect& damage(int index) const { return damage_[index]; }
 
+    // Copies a row of `count` pixels of the frame just drawn into the
+    // framebuffer, both at pixel index `at`. A host that keeps a frame of its
+    // own in another pixel format (the page) fills it in the same pass.
+    using RowCopy = void (*)(const uint32_t* drawn, uint32_t* framebuffer, std::size_t at,
+                             int32_t count);
+
     // Repaints the damaged region with the frame of `gameState` and empties
-    // the region. Does nothing when nothing is damaged. Allocates nothing.
-    void paint();
+    // the region, copying each damaged row with `copyRow` (a plain copy when
+    // null). Does nothing when nothing is damaged. Allocates nothing.
+    void paint(RowCopy copyRow = nullptr);
 
     // WIDTH x HEIGHT pixels, row after row.
     const uint32_t* pixels() const { return framebuffer_.data(); }

@@ -20,12 +20,6 @@ Rect intersect(const Rect& a, const Rect& b) {
     return r;
 }
 
-// a / b rounded to the nearest integer, halves away from zero; b > 0. Wide
-// enough for the product of two 33-bit coordinate differences.
-int64_t roundedDiv(__int128 a, __int128 b) {
-    return static_cast<int64_t>(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
-}
-
 uint32_t blend(uint32_t under, uint32_t over, uint32_t coverage) {
     const uint32_t rest = 255 - coverage;
     uint32_t out = 0;
@@ -119,13 +113,36 @@ void PixelSurface::line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         first = std::max<int64_t>(first, start - high + 1);
         last = std::min<int64_t>(last, start - low + 1);
     }
+    if (first >= last) {
+        return;
+    }
+    // The minor coordinate of step i is the start's plus i * minor / steps
+    // rounded, halves away from zero: sign(minor) * floor(n / (2 * steps))
+    // with n = 2 * i * |minor| + steps. n grows by 2 * |minor| a step, so its
+    // quotient and remainder are carried along and only the first step
+    // divides (in 128 bits: far-off ends make products beyond 64 bits).
+    const int64_t base = alongX ? y0 : x0;
+    const int64_t sign = minor < 0 ? -1 : 1;
+    const int64_t size = minor < 0 ? -minor : minor;  // at most steps
+    const int64_t denominator = 2 * steps;
+    const __int128 n = static_cast<__int128>(2 * first) * size + steps;
+    int64_t quotient = static_cast<int64_t>(n / denominator);
+    int64_t remainder = static_cast<int64_t>(n % denominator);
+    const int64_t quotientStep = (2 * size) / denominator;
+    const int64_t remainderStep = (2 * size) % denominator;
     for (int64_t i = first; i < last; ++i) {
         const int64_t a = start + direction * i;
-        const int64_t b = (alongX ? y0 : x0) + roundedDiv(static_cast<__int128>(i) * minor, steps);
+        const int64_t b = base + sign * quotient;
         if (alongX) {
             plot(a, b);
         } else {
             plot(b, a);
+        }
+        quotient += quotientStep;
+        remainder += remainderStep;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++quotient;
         }
     }
 }

@@ -16,17 +16,18 @@ import { serve, launch, waitForState } from '../../tests/web/harness.mjs';
 const [site, nativeCosts] = process.argv.slice(2);
 const native = JSON.parse(execFileSync(nativeCosts, { encoding: 'utf8' }));
 const server = await serve(site);
-const { context, close } = await launch();
+const { context, close, profile } = await launch();
 const ticks = (pid) => {
   const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return Number(f[11]) + Number(f[12]);  // utime + stime
 };
-// chromium's processes: those whose command line names our fresh profile.
+// chromium's processes: those whose command line names our fresh profile
+// (other browsers on the machine have profiles of their own).
 function chromiumPids() {
   return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).filter((pid) => {
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      return cmd.includes('velno-chromium-') && cmd.includes('chrom');
+      return cmd.includes(profile) && cmd.includes('chrom');
     } catch (e) {
       return false;
     }
@@ -50,11 +51,20 @@ try {
     loads.push(await page.evaluate(() => window.velno.firstFrameMs()));
     await page.close();
   }
-  // CPU share over 10 s of the demo.
+  // CPU share over 10 s of an empty page, the browser's own share on this
+  // machine, then over 10 s of the demo.
+  const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  const blank = await context.newPage();
+  await blank.goto('about:blank');
+  await blank.waitForTimeout(2000);
+  const b0 = cpuTicks();
+  const bw0 = Date.now();
+  await blank.waitForTimeout(10000);
+  const idleCpu = (cpuTicks() - b0) / hz / ((Date.now() - bw0) / 1000);
+  await blank.close();
   const page = await context.newPage();
   await page.goto(`${server.url}?demo&course=3`);
   await waitForState(page, 'playing');
-  const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
   const c0 = cpuTicks();
   const w0 = Date.now();
   const t0 = await page.evaluate(() => window.velno.ticks());
@@ -115,6 +125,7 @@ try {
   console.log(`paint + copy to the canvas: ${f(costs.shownUs)} us in chromium`);
   console.log(`load to first frame: median ${f(loads[2])} ms (of ${loads.map(f).join(', ')})`);
   console.log(`CPU share while playing: ${(cpu * 100).toFixed(1)} % of one core (all chromium processes), ${played} ticks in 10 s`);
+  console.log(`CPU share of an empty page: ${(idleCpu * 100).toFixed(1)} % of one core (the browser's own)`);
 } finally {
   await close();
   await server.close();

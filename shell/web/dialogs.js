@@ -4,6 +4,13 @@
 // mouse, the order of the questions, the results) is the shared C++ dialog
 // logic inside velno.wasm; this file only draws what it holds and feeds it
 // the page's keys and clicks.
+//
+// For assistive technology each dialog is a named modal dialog (a message
+// box an alert dialog) whose texts are marked Japanese: the keyboard focus
+// follows the dialog's own focus, the rest of the page (but its live
+// regions) is inert while the dialogs are up, and the focus goes back to
+// where it was when they end. The radio buttons are a radio group.
+import { word, language } from './words.js';
 
 // Control kinds and stages as velno.wasm numbers them.
 const KIND = ['default', 'button', 'label', 'story', 'etched', 'radio'];
@@ -35,6 +42,8 @@ export class Dialogs {
   run(done, course = null) {
     this.onDone = done;
     this.preselect = course;
+    this.returnFocus = document.activeElement;
+    this.shutOut();
     this.v.x.velno_dialog_begin();
     document.addEventListener('keydown', this.keyDown, true);
     document.addEventListener('keyup', this.keyUp, true);
@@ -48,6 +57,40 @@ export class Dialogs {
     document.removeEventListener('mouseup', this.mouseUp, true);
     this.host.replaceChildren();
     this.host.hidden = true;
+    this.letIn();
+  }
+
+  // Makes all of the page but the dialogs and the live regions inert: the
+  // siblings of every element on their way up to the body that hold none of
+  // them.
+  shutOut() {
+    const open = [this.host, ...document.querySelectorAll('[aria-live], [role="status"], [role="alert"]')];
+    const ways = new Set();
+    for (const el of open) {
+      for (let up = el; up && up !== document.body; up = up.parentElement) ways.add(up);
+    }
+    this.shut = [];
+    for (const up of ways) {
+      for (const sibling of up.parentElement?.children ?? []) {
+        if (ways.has(sibling) || sibling.inert || sibling.tagName === 'SCRIPT') continue;
+        sibling.inert = true;
+        this.shut.push(sibling);
+      }
+    }
+  }
+
+  // Undoes shutOut and gives the focus back to where it was, if that is
+  // still there to take it.
+  letIn() {
+    for (const el of this.shut ?? []) el.inert = false;
+    this.shut = [];
+    const back = this.returnFocus;
+    this.returnFocus = null;
+    if (back && back !== document.body && back.isConnected && back.checkVisibility?.() !== false) {
+      back.focus({ preventScroll: true });
+    } else if (this.host.contains(document.activeElement)) {
+      document.activeElement.blur();
+    }
   }
 
   // What an input did: 1 redraw the state, 2 a new dialog (or the end).
@@ -91,16 +134,24 @@ export class Dialogs {
     const box = stage === 1 || stage === 2;
     const win = document.createElement('div');
     win.className = box ? 'window messagebox' : 'window dialog';
-    win.setAttribute('role', 'dialog');
+    win.setAttribute('role', box ? 'alertdialog' : 'dialog');
+    win.setAttribute('aria-modal', 'true');
+    win.setAttribute('aria-labelledby', 'dialog-caption');
+    win.lang = 'ja';
+    win.tabIndex = -1;
     const bar = document.createElement('div');
     bar.className = 'titlebar';
     const caption = document.createElement('span');
     caption.className = 'caption';
+    caption.id = 'dialog-caption';
     caption.textContent = this.v.textAt(x.velno_dialog_caption());
     const close = document.createElement('span');
     close.className = 'closebox';
     close.textContent = '\u00d7';
     close.dataset.close = '1';
+    close.setAttribute('role', 'button');
+    close.setAttribute('aria-label', word('close'));
+    close.lang = language;
     bar.append(caption, close);
     const client = document.createElement('div');
     client.className = 'client';
@@ -114,8 +165,11 @@ export class Dialogs {
       const icon = document.createElement('span');
       icon.className = x.velno_dialog_icon() ? 'icon stop' : 'icon question';
       icon.textContent = x.velno_dialog_icon() ? '\u2716' : '?';
+      icon.setAttribute('aria-hidden', 'true');
       const message = document.createElement('span');
       message.className = 'boxtext';
+      message.id = 'dialog-text';
+      win.setAttribute('aria-describedby', message.id);
       body.append(icon, message);
       const row = document.createElement('div');
       row.className = 'buttons';
@@ -127,10 +181,7 @@ export class Dialogs {
           message.textContent = this.text(i);
           el = message;
         } else {
-          el = document.createElement('button');
-          el.type = 'button';
-          el.tabIndex = -1;
-          el.append(this.labelled(i));
+          el = this.button(i);
           row.append(el);
         }
         el.dataset.index = i;
@@ -140,27 +191,37 @@ export class Dialogs {
     } else {
       client.style.width = `${Math.round(x.velno_dialog_width() * DLU_X)}px`;
       client.style.height = `${Math.round(x.velno_dialog_height() * DLU_Y)}px`;
+      let label = null;  // the last label: it names the story box or radio group after it
+      let group = null;  // the radio group being filled
       for (let i = 0; i < count; i++) {
         const kind = KIND[x.velno_dialog_kind(i)];
         let el;
         if (kind === 'default' || kind === 'button') {
-          el = document.createElement('button');
-          el.type = 'button';
-          el.tabIndex = -1;
-          el.append(this.labelled(i));
+          el = this.button(i);
         } else if (kind === 'radio') {
           el = document.createElement('div');
           const dot = document.createElement('span');
           dot.className = 'dot';
           el.append(dot, this.labelled(i));
+          el.setAttribute('role', 'radio');
+          this.shortcut(el);
         } else if (kind === 'story') {
           el = document.createElement('div');
           el.textContent = this.text(i).replace(/\r\n/g, '\n');
+          // A read-only edit box.
+          el.setAttribute('role', 'textbox');
+          el.setAttribute('aria-readonly', 'true');
+          el.setAttribute('aria-multiline', 'true');
+          el.tabIndex = 0;
+          if (label) el.setAttribute('aria-labelledby', label.id);
         } else if (kind === 'etched') {
           el = document.createElement('div');
+          el.setAttribute('role', 'separator');
         } else {
           el = document.createElement('div');
           el.textContent = this.text(i).replace(/\r\n/g, '\n');
+          el.id = `dialog-label-${i}`;
+          label = el;
         }
         el.classList.add('control', kind);
         el.dataset.index = i;
@@ -169,7 +230,20 @@ export class Dialogs {
         el.style.top = `${Math.round(x.velno_dialog_y(i) * DLU_Y)}px`;
         el.style.width = `${Math.round(x.velno_dialog_w(i) * DLU_X)}px`;
         el.style.height = `${Math.max(1, Math.round(x.velno_dialog_h(i) * DLU_Y))}px`;
-        client.append(el);
+        if (kind === 'radio') {
+          // The radios in a row make a group; the group has no box of its
+          // own, so the radios keep their places in the client area.
+          if (!group) {
+            group = document.createElement('div');
+            group.setAttribute('role', 'radiogroup');
+            if (label) group.setAttribute('aria-labelledby', label.id);
+            client.append(group);
+          }
+          group.append(el);
+        } else {
+          group = null;
+          client.append(el);
+        }
         this.controls.push(el);
       }
     }
@@ -200,6 +274,21 @@ export class Dialogs {
     this.update();
   }
 
+  // A push button with its text and mnemonic.
+  button(i) {
+    const el = document.createElement('button');
+    el.type = 'button';
+    el.append(this.labelled(i));
+    this.shortcut(el);
+    return el;
+  }
+
+  // Tells the control's mnemonic (Alt and its letter) as its shortcut.
+  shortcut(el) {
+    const letter = el.querySelector('u')?.textContent;
+    if (letter && /^[A-Za-z]$/.test(letter)) el.setAttribute('aria-keyshortcuts', `Alt+${letter.toUpperCase()}`);
+  }
+
   update() {
     const x = this.v.x;
     const focus = x.velno_dialog_focus();
@@ -209,9 +298,21 @@ export class Dialogs {
       el.classList.toggle('focus', i === focus);
       el.classList.toggle('pressed', i === pressed);
       el.classList.toggle('defaultbutton', i === def);
-      if (el.dataset.kind === 'radio') el.classList.toggle('checked', x.velno_dialog_checked(i) === 1);
+      if (el.dataset.kind === 'radio') {
+        const checked = x.velno_dialog_checked(i) === 1;
+        el.classList.toggle('checked', checked);
+        el.setAttribute('aria-checked', String(checked));
+        // Tab enters the group at its checked radio.
+        el.tabIndex = checked || i === focus ? 0 : -1;
+      }
       if (el.dataset.kind === 'story') el.scrollTop = x.velno_dialog_scroll_top() * this.storyLine;
     });
+    // The page's focus follows the dialog's (the window itself when no
+    // control has it); Tab and the arrows move it through the dialog's logic,
+    // so it never leaves the dialog.
+    const control = this.controls[focus];
+    const target = control && control.tabIndex >= 0 ? control : this.host.querySelector('.window');
+    if (target && document.activeElement !== target) target.focus({ preventScroll: true });
   }
 
   key(e, down) {

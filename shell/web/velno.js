@@ -13,6 +13,9 @@ import { instantiateVelno } from './wasm.js';
 import { Dialogs } from './dialogs.js';
 import { Sound } from './audio.js';
 import { Keyboard, readPads } from './input.js';
+import { word, language } from './words.js';
+import { arrange, place, fitDialog, watchScreen } from './layout.js';
+import { TouchControls } from './touch.js';
 import { loadWasm, fromFileHint, keepOffline } from './loading.js';
 
 const WIDTH = 620;
@@ -31,10 +34,16 @@ const newGameButton = document.getElementById('new-game');
 const replayLink = document.getElementById('replay-link');
 const fullScreenButton = document.getElementById('full-screen');
 const soundHint = document.getElementById('sound-hint');
+const bar = document.getElementById('bar');
 
 const params = new URLSearchParams(location.search);
 const sound = new Sound('.');
 let keyboard = null;        // the game's keys held, once the module names them
+// The touch controls, on a device with touch; a finger on one ends the
+// built-in player's game as a key that is not the game's does.
+const touch = new TouchControls(stage, () => {
+  if (document.body.dataset.state === 'playing' && mode === 'demo') endFromOutside();
+});
 let velno = null;
 let frame = null;          // ImageData over the module's frame
 let frameBuffer = null;    // the memory buffer `frame` views
@@ -46,9 +55,39 @@ let replayUrl = null;
 let dialogs = null;        // the dialogs while they are up
 let firstFrameMs = null;   // page clock when the first game frame showed
 let stopped = false;       // the replay was stopped before its end
+let pageTitle = null;      // the page's title before a game's caption took it
 
 function setState(state) {
   document.body.dataset.state = state;
+  canvas.setAttribute('aria-label', canvasLabel(state));
+}
+
+// What the canvas shows, for those who hear the page rather than see it.
+function canvasLabel(state) {
+  switch (state) {
+    case 'loading': return word('canvasLoading');
+    case 'dialog': return word('canvasDialog');
+    case 'playing':
+      return word(mode === 'demo' ? 'canvasDemo' : mode === 'replay' ? 'canvasReplay' : 'canvasPlayer');
+    case 'over': return word('canvasOver', velno.x.velno_score() >>> 0);
+    default: return word('canvasIdle');
+  }
+}
+
+// The page in its language: the static texts of index.html (marked
+// data-word, English there) take the table's words, the links they hold
+// going where the word places them ({href}); data-word-label names an
+// element.
+function fillWords() {
+  document.documentElement.lang = language;
+  for (const el of document.querySelectorAll('[data-word]')) {
+    const links = new Map([...el.querySelectorAll('a[href]')].map((a) => [a.getAttribute('href'), a]));
+    const parts = word(el.dataset.word).split(/\{([^}]+)\}/);
+    el.replaceChildren(...parts.map((part, i) => (i % 2 ? links.get(part) ?? part : part)));
+  }
+  for (const el of document.querySelectorAll('[data-word-label]')) {
+    el.setAttribute('aria-label', word(el.dataset.wordLabel));
+  }
 }
 
 function say(text) {
@@ -67,14 +106,16 @@ function foreground() {
 
 // ---- Showing the frame -------------------------------------------------------
 
-// The largest whole scale at which the canvas fits the page.
+// The stage takes the window above the bar; the canvas, the touch controls
+// and the dialogs fit in it (layout.js).
 function fitCanvas() {
-  const bar = document.getElementById('bar');
-  const room = document.fullscreenElement ? 0 : bar.offsetHeight + 16;
-  const scale = Math.max(1, Math.min(Math.floor(window.innerWidth / WIDTH),
-    Math.floor((window.innerHeight - room) / HEIGHT)));
-  canvas.style.width = `${WIDTH * scale}px`;
-  canvas.style.height = `${HEIGHT * scale}px`;
+  const height = Math.max(0, window.innerHeight - Math.ceil(bar.getBoundingClientRect().height));
+  stage.style.height = `${height}px`;
+  const at = arrange({ width: window.innerWidth, height, dpr: window.devicePixelRatio, touch: touch.shown });
+  place(canvas, at.canvas);
+  canvas.classList.toggle('smooth', at.smooth);
+  touch.place(at.controls);
+  fitDialog(dialogHost);
 }
 
 // Copies what the last paint changed from the module's memory to the canvas.
@@ -89,9 +130,12 @@ function present(whole = false) {
     context.putImageData(frame, 0, 0);
     return;
   }
-  const [left, top, right, bottom] = velno.paintedBox();
-  if (right > left && bottom > top) {
-    context.putImageData(frame, 0, 0, left, top, right - left, bottom - top);
+  // Each changed rectangle on its own: a sprite at the top and one at the
+  // bottom send two small pictures to the canvas, not the field between.
+  for (const [left, top, right, bottom] of velno.paintedRects()) {
+    if (right > left && bottom > top) {
+      context.putImageData(frame, 0, 0, left, top, right - left, bottom - top);
+    }
   }
 }
 
@@ -102,8 +146,9 @@ function paint() {
 function toggleFullScreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen();
-  } else if (stage.requestFullscreen) {
-    stage.requestFullscreen().catch((e) => say(`Full screen refused: ${e.message}`));
+  } else if (document.documentElement.requestFullscreen) {
+    // The whole page, so that the bar stays at hand.
+    document.documentElement.requestFullscreen().catch((e) => say(word('fullScreenRefused', e.message)));
   }
 }
 
@@ -120,7 +165,7 @@ function timerMessage() {
     return;
   }
   velno.x.velno_set_foreground(foreground() ? 1 : 0);
-  velno.x.velno_set_keys(keyboard.bits);
+  velno.x.velno_set_keys(keyboard.bits | touch.bits);
   const pads = readPads();
   velno.x.velno_set_stick(0, pads[0].x, pads[0].buttons);
   velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
@@ -155,19 +200,32 @@ function soundRunning() {
   return sound.report().context === 'running';
 }
 
+// A new game leaves nothing of the last one: not its frame (the window's
+// white background instead), its caption, its status line nor its replay.
+function clearLastGame() {
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, WIDTH, HEIGHT);
+  if (pageTitle !== null) document.title = pageTitle;
+  say('');
+  if (replayLink.href.startsWith('blob:')) URL.revokeObjectURL(replayLink.href);
+  replayLink.removeAttribute('href');
+  replayLink.removeAttribute('download');
+  replayLink.hidden = true;
+}
+
 function startGame() {
   newGameButton.hidden = true;
   stopped = false;
-  replayLink.hidden = true;
+  clearLastGame();
   const course = velno.x.velno_course();
   const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
   const seed = (Math.floor(Date.now() + performance.now())) >>> 0;
   nextTick = velno.x.velno_start(seed, stored, clockMs()) >>> 0;
   present(true);
+  pageTitle ??= document.title;
   document.title = velno.caption();
   setState('playing');
-  say(mode === 'demo' ? 'The built-in player is playing.' :
-    mode === 'replay' ? 'Playing a replay back.' : '');
+  say(mode === 'demo' ? word('demoPlaying') : mode === 'replay' ? word('replayPlaying') : '');
   // The built-in player and replays start without a gesture: silent until one.
   soundHint.hidden = mode === 'player' || soundRunning();
   sound.startMusic();
@@ -183,7 +241,7 @@ function saveHiScore() {
     localStorage.setItem(INI_KEY, velno.writeHiScore(storedIni(), velno.x.velno_course(), hi));
     return null;
   } catch (e) {
-    return `The high score could not be kept: ${e.message}.`;
+    return word('hiScoreNotKept', e.message);
   }
 }
 
@@ -199,12 +257,14 @@ function gameOver() {
   if (velno.x.velno_keeps_result()) offerReplay();
   if (mode === 'replay') {
     const difference = velno.playbackDifference();
-    messages.push(stopped ? 'The replay was stopped.' :
-      difference ? `The playback differs from the recording: ${difference}.` :
-        'The replay ended as recorded.');
+    messages.push(stopped ? word('replayStopped') :
+      difference ? word('replayDiffers', difference) : word('replayEnded'));
   }
-  if (velno.x.velno_phase() === PHASE_GAMEOVER) messages.push('Game over.');
-  say(messages.join(' '));
+  if (velno.x.velno_phase() === PHASE_GAMEOVER) messages.push(word('gameOver'));
+  // The end and its score, told once through the status line (a live region).
+  messages.push(word('score', velno.x.velno_score() >>> 0));
+  if (velno.x.velno_keeps_result()) messages.push(word('hiScore', velno.x.velno_hiscore() >>> 0));
+  say(messages.join(language === 'ja' ? '' : ' '));
   newGameButton.hidden = false;
   setState('over');
 }
@@ -251,15 +311,15 @@ function courseParam() {
 // The intro and course dialogs, then the player's game.
 function playerGame() {
   mode = 'player';
+  clearLastGame();
   setState('dialog');
-  say('');
   newGameButton.hidden = true;
   dialogs = new Dialogs(velno, dialogHost);
   dialogs.run((course) => {
     dialogs = null;
     if (course < 0) {
       setState('declined');
-      say('No game: the story was not agreed to or no course was chosen.');
+      say(word('declined'));
       newGameButton.hidden = false;
       return;
     }
@@ -277,13 +337,13 @@ function demoGame() {
 
 // Why a replay file of `size` bytes is not read, as the native game says it.
 function tooLarge(size) {
-  return `larger than the ${REPLAY_LIMIT >> 20} MiB limit (${size} bytes)`;
+  return word('tooLarge', REPLAY_LIMIT >> 20, size);
 }
 
 // Why `bytes` are not a replay to play, or null.
 function replayRefusal(bytes) {
   const refused = velno.checkReplay(bytes);
-  return refused ? `not a replay this game can play: ${refused}` : null;
+  return refused ? word('notReplay', refused) : null;
 }
 
 // A replay that could not be had. A game, a playback or the dialogs in
@@ -308,7 +368,7 @@ function replayGame(bytes, name) {
   if (refused) {
     // Checked already, so not expected; whatever ran has ended by now.
     setState('failed');
-    say(`${name}: not a replay this game can play: ${refused}`);
+    say(`${name}: ${word('notReplay', refused)}`);
     newGameButton.hidden = false;
     return;
   }
@@ -331,7 +391,7 @@ async function readLimited(response) {
       total += value.length;
       if (total > REPLAY_LIMIT) {
         reader.cancel().catch(() => {});
-        throw new Error(`larger than the ${REPLAY_LIMIT >> 20} MiB limit (more than ${REPLAY_LIMIT} bytes)`);
+        throw new Error(word('tooLargeStream', REPLAY_LIMIT >> 20, REPLAY_LIMIT));
       }
       parts.push(value);
     }
@@ -422,6 +482,7 @@ function backInFront() {
 function loseFocus() {
   focused = false;
   keyboard?.releaseAll();
+  touch.releaseAll();
 }
 
 function wire() {
@@ -430,14 +491,20 @@ function wire() {
   // The first key or click anywhere (the dialogs' too) lets sound start.
   window.addEventListener('keydown', () => sound.unlock(), true);
   window.addEventListener('pointerdown', () => sound.unlock(), true);
+  // A finger's touch lets sound start only as it lifts.
+  window.addEventListener('pointerup', () => sound.unlock(), true);
   window.addEventListener('blur', loseFocus);
   window.addEventListener('focus', () => {
     focused = true;
     backInFront();
   });
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState !== 'visible') keyboard?.releaseAll();
-    else backInFront();
+    if (document.visibilityState !== 'visible') {
+      keyboard?.releaseAll();
+      touch.releaseAll();
+    } else {
+      backInFront();
+    }
   });
   // Closing the page closes the game's window: its high score is saved.
   // Another tab saved a high score: a game of that course shows it at once.
@@ -449,8 +516,7 @@ function wire() {
   window.addEventListener('pagehide', () => {
     if (velno) abortGame();
   });
-  window.addEventListener('resize', fitCanvas);
-  document.addEventListener('fullscreenchange', fitCanvas);
+  watchScreen(fitCanvas, bar, dialogHost);
   fullScreenButton.addEventListener('click', toggleFullScreen);
   newGameButton.addEventListener('click', () => {
     if (!velno) return;
@@ -468,6 +534,7 @@ function wire() {
 }
 
 async function main() {
+  fillWords();
   setState('loading');
   // The window's background until the game paints.
   context.fillStyle = '#fff';
@@ -478,14 +545,13 @@ async function main() {
     velno = await instantiateVelno(await loadWasm('velno.wasm'), sound);
   } catch (e) {
     setState('failed');
-    say(`The game could not be loaded: ${e.message}`);
-    const hint = fromFileHint();
-    if (hint) say(hint);
+    say(fromFileHint() ?? word('loadFailed', e.message));
     return;
   }
   keepOffline();
   velno.x.velno_init();
   keyboard = new Keyboard(velno.keyNames());
+  touch.useKeys(velno.keyNames());
   // For tests and the curious: the module and a few figures of the game.
   window.velno = {
     module: velno,

@@ -152,9 +152,14 @@ export class Velno {
     return new Uint8ClampedArray(this.memory, this.x.velno_frame(), 620 * 440 * 4);
   }
 
-  // The box the last paint changed: [left, top, right, bottom].
-  paintedBox() {
-    return Array.from(new Int32Array(this.memory, this.x.velno_painted(), 4));
+  // The rectangles the last paint changed, each [left, top, right, bottom].
+  paintedRects() {
+    const at = this.x.velno_painted();
+    const count = new Int32Array(this.memory, at, 1)[0];
+    const flat = new Int32Array(this.memory, at + 4, 4 * count);
+    const rects = [];
+    for (let i = 0; i < count; i++) rects.push(Array.from(flat.subarray(4 * i, 4 * i + 4)));
+    return rects;
   }
 }
 

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 #include "core/game_state.h"
 #include "render/baked_glyphs.h"
 #include "render/frame_canvas.h"
@@ -39,8 +43,9 @@ namespace {
 FrameCanvas* canvas = nullptr;
 // The frame as the page's ImageData wants it: R, G, B, A bytes.
 std::vector<uint32_t> rgba(static_cast<std::size_t>(CLIENT_WIDTH) * CLIENT_HEIGHT, 0xFFFFFFFFu);
-// The bounding box of what the last paint changed (left, top, right, bottom).
-int32_t painted[4] = {0, 0, 0, 0};
+// What the last paint changed: the number of rectangles, then each as left,
+// top, right, bottom.
+int32_t painted[1 + 4 * FrameCanvas::MAX_DAMAGE_RECTS] = {0};
 
 velno::GameRunner& runner = velno::gameRunner();
 bool foreground = false;
@@ -87,6 +92,32 @@ uint32_t toRgba(uint32_t xrgb) {
     return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
 }
 
+// Copies a painted row into the frame canvas and, converted, into the
+// page's frame in one pass: four pixels at a time, the bytes B, G, R, 0 of
+// each shuffled to R, G, B and the alpha set.
+void copyRowToPage(const uint32_t* drawn, uint32_t* framebuffer, std::size_t at, int32_t count) {
+    const uint32_t* src = drawn + at;
+    uint32_t* kept = framebuffer + at;
+    uint32_t* shown = rgba.data() + at;
+    int32_t x = 0;
+#ifdef __wasm_simd128__
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    const v128_t redBlueMask = wasm_i32x4_splat(0x00FF00FF);
+    const v128_t greenMask = wasm_i32x4_splat(0x0000FF00);
+    for (; x + 4 <= count; x += 4) {
+        const v128_t p = wasm_v128_load(src + x);
+        wasm_v128_store(kept + x, p);
+        const v128_t redBlue = wasm_v128_and(p, redBlueMask);
+        const v128_t swapped = wasm_v128_or(wasm_i32x4_shl(redBlue, 16), wasm_u32x4_shr(redBlue, 16));
+        wasm_v128_store(shown + x, wasm_v128_or(wasm_v128_or(swapped, wasm_v128_and(p, greenMask)), opaque));
+    }
+#endif
+    for (; x < count; ++x) {
+        kept[x] = src[x];
+        shown[x] = toRgba(src[x]);
+    }
+}
+
 }  // namespace
 
 // ---- Frame ---------------------------------------------------------------
@@ -110,33 +141,19 @@ VELNO_EXPORT(velno_painted) const int32_t* velnoPainted() { return painted; }
 
 // Repaints the damaged region (as a paint message would) and converts what
 // changed into the page's frame. Returns 1 when anything was painted; the
-// changed box is then in velno_painted().
+// changed rectangles are then in velno_painted().
 VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
     if (!canvas->hasDamage()) return 0;
-    Rect box{CLIENT_WIDTH, CLIENT_HEIGHT, 0, 0};
-    Rect rects[FrameCanvas::MAX_DAMAGE_RECTS];
     const int count = canvas->damageCount();
+    painted[0] = count;
     for (int i = 0; i < count; ++i) {
-        rects[i] = canvas->damage(i);
-        box.left = std::min(box.left, rects[i].left);
-        box.top = std::min(box.top, rects[i].top);
-        box.right = std::max(box.right, rects[i].right);
-        box.bottom = std::max(box.bottom, rects[i].bottom);
+        const Rect& r = canvas->damage(i);
+        painted[1 + 4 * i] = r.left;
+        painted[2 + 4 * i] = r.top;
+        painted[3 + 4 * i] = r.right;
+        painted[4 + 4 * i] = r.bottom;
     }
-    canvas->paint();
-    const uint32_t* src = canvas->pixels();
-    for (int i = 0; i < count; ++i) {
-        for (int32_t y = rects[i].top; y < rects[i].bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * CLIENT_WIDTH;
-            for (int32_t x = rects[i].left; x < rects[i].right; ++x) {
-                rgba[row + x] = toRgba(src[row + x]);
-            }
-        }
-    }
-    painted[0] = box.left;
-    painted[1] = box.top;
-    painted[2] = box.right;
-    painted[3] = box.bottom;
+    canvas->paint(copyRowToPage);
     return 1;
 }
 

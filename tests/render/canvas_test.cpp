@@ -2,6 +2,10 @@
 // Pixels of the software canvas: pictures, lines, clipping, the damaged region.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <vector>
+
 #include "core/game_state.h"
 #include "render/canvas.h"
 #include "render/catalogue.h"
@@ -261,6 +265,62 @@ TEST_F(PixelSurfaceTest, LinesLeaveOutTheirEndPointAndClip) {
               "...#...#\n"
               "....#..#\n"
               "###..#.#\n");
+}
+
+// Every pixel of a line is where the rounding of the ideal line puts it:
+// the steps along the longer axis, the other coordinate of step i the start's
+// plus i * minor / steps rounded halves away from zero, computed directly (in
+// 128 bits) for each step, the end point left out. Compared on a 64 x 48
+// surface for short lines of every slope, lines from far outside, and ends at
+// the far corners of the coordinate range.
+TEST(PixelSurfaceLines, EveryPixelIsTheRoundedIdealLine) {
+    constexpr int32_t w = 64;
+    constexpr int32_t h = 48;
+    const auto reference = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        std::vector<uint32_t> out(w * h, WHITE);
+        const int64_t dx = int64_t{x1} - x0;
+        const int64_t dy = int64_t{y1} - y0;
+        const bool alongX = std::llabs(dx) >= std::llabs(dy);
+        const int64_t major = alongX ? dx : dy;
+        const int64_t minor = alongX ? dy : dx;
+        const int64_t steps = std::llabs(major);
+        // Only the steps that can land on the surface, as the surface is small.
+        const int64_t start = alongX ? x0 : y0;
+        const int64_t extent = alongX ? w : h;
+        for (int64_t i = 0; i < steps; ++i) {
+            const int64_t a = start + (major < 0 ? -i : i);
+            if (a < 0 || a >= extent) {
+                if ((major > 0 && a >= extent) || (major < 0 && a < 0)) break;
+                i = major > 0 ? -start - 1 : start - extent;  // jump to the surface
+                continue;
+            }
+            const __int128 num = static_cast<__int128>(i) * minor;
+            const __int128 q = num >= 0 ? (2 * num + steps) / (2 * steps)
+                                        : -((-2 * num + steps) / (2 * steps));
+            const int64_t b = (alongX ? y0 : x0) + static_cast<int64_t>(q);
+            const int64_t x = alongX ? a : b;
+            const int64_t y = alongX ? b : a;
+            if (x >= 0 && x < w && y >= 0 && y < h) out[y * w + x] = BLACK;
+        }
+        return out;
+    };
+    std::vector<std::array<int32_t, 4>> lines;
+    for (int32_t dx = -9; dx <= 9; ++dx) {
+        for (int32_t dy = -9; dy <= 9; ++dy) lines.push_back({30, 20, 30 + dx * 3, 20 + dy * 2});
+    }
+    lines.push_back({-1000, -333, 1000, 700});
+    lines.push_back({2000000000, 25, -2000000000, 1});
+    lines.push_back({5, -1999999999, 60, 2000000001});
+    lines.push_back({INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN});
+    lines.push_back({INT32_MAX, 0, INT32_MIN, 47});
+    lines.push_back({-7, 3, 70, 44});
+    for (const auto& [x0, y0, x1, y1] : lines) {
+        std::vector<uint32_t> drawn(w * h, WHITE);
+        PixelSurface surface(drawn.data(), w, h, nullptr, nullptr);
+        surface.line(x0, y0, x1, y1);
+        EXPECT_EQ(drawn, reference(x0, y0, x1, y1))
+            << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+    }
 }
 
 TEST_F(PixelSurfaceTest, ClipRectangleLimitsEveryPrimitive) {

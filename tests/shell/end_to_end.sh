@@ -26,11 +26,12 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 s for a visible window whose title is exactly $1; prints its id.
+# Waits up to 30 s (by the clock, however slow each search is on a loaded
+# machine) for a visible window whose title is exactly $1; prints its id.
 window_named() {
     # (xdotool's own name search does not match non-ASCII titles.)
-    local id
-    for _ in $(seq 100); do
+    local id deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
             if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
                 echo "$id"

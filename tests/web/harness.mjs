@@ -77,7 +77,7 @@ export async function launch(options = {}) {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { context, close };
+  return { context, close, profile };
 }
 
 // Waits until document.body.dataset.state is `state`.
