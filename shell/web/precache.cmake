@@ -5,7 +5,7 @@
 # place) and VERSION = a hash of their names and contents, so that a build
 # that changes any file is a new sw.js, which browsers take as an update.
 #
-#   cmake -DSITE=<site folder> -DTEMPLATE=<shell/web/sw.js> -P precache.cmake
+#   cmake -DSITE=<site folder> -DTEMPLATE=<shell/web/sw.js> [-DFILES=a,b,...] -P precache.cmake
 foreach(var SITE TEMPLATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "usage: cmake -DSITE=<site> -DTEMPLATE=<sw.js> -P precache.cmake")
@@ -15,7 +15,13 @@ if(NOT IS_DIRECTORY "${SITE}")
   message(FATAL_ERROR "precache: no site folder ${SITE}")
 endif()
 
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+# FILES, when given, is the build's own list (comma-separated); else every
+# file in the folder.
+if(DEFINED FILES)
+  string(REPLACE "," ";" files "${FILES}")
+else()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+endif()
 list(FILTER files EXCLUDE REGEX "(^sw\\.js|\\.gz|\\.br|\\.new)$")
 list(SORT files)
 set(listing "")
