@@ -287,6 +287,10 @@ private:
                         "the request's header is larger than " +
                             std::to_string(server_.config().maxHeader) + " bytes");
         }
+        if (ec == http::error::body_limit) {
+            server_.metrics().refused("too_large");
+            return fail(http::status::payload_too_large, tooLarge());
+        }
         if (ec) return fail(http::status::bad_request, "not an HTTP request the board understands");
         const auto& header = parser_->get();
         if (parser_->content_length() && *parser_->content_length() > server_.config().maxBody) {
@@ -342,6 +346,7 @@ private:
     // Answers and closes: the rest of the request is not read.
     void fail(http::status status, const std::string& message) {
         keepAlive_ = false;
+        linger_ = true;
         version_ = 11;
         send(errorAnswer(status, message, "refused"));
     }
@@ -392,9 +397,30 @@ private:
             counted_ = false;
             --server_.inFlight;
         }
+        if (!ec && linger_) return linger();
         if (ec || !keep) return close();
         head_ = false;
         readHeader();
+    }
+
+    // After a refusal that left the request unread: the answer is sent,
+    // what the client still sends is read and dropped for a moment, so that
+    // closing does not reset the connection before the client reads it.
+    void linger() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(std::chrono::milliseconds(2000));
+        drainBuffer_.resize(64 * 1024);
+        drain(0);
+    }
+
+    void drain(std::size_t total) {
+        auto self = shared_from_this();
+        stream_.async_read_some(net::buffer(drainBuffer_),
+                                [self, total](beast::error_code ec, std::size_t n) {
+                                    if (ec || total + n > (64u << 20)) return self->close();
+                                    self->drain(total + n);
+                                });
     }
 
     void close() {
@@ -417,6 +443,8 @@ private:
     bool keepAlive_ = true;
     bool head_ = false;
     bool counted_ = false;
+    bool linger_ = false;
+    std::vector<char> drainBuffer_;
     unsigned version_ = 11;
 };
 
