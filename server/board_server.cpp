@@ -257,7 +257,7 @@ namespace {
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, BoardServer& server)
-        : stream_(std::move(socket)), server_(server) {
+        : stream_(std::move(socket)), timer_(stream_.get_executor()), server_(server) {
         beast::error_code ec;
         const auto endpoint = stream_.socket().remote_endpoint(ec);
         address_ = ec ? "unknown" : endpoint.address().to_string();
@@ -315,18 +315,35 @@ private:
                std::to_string(server_.config().maxBody) + " bytes";
     }
 
+    // The body has its own time, kept by a timer (the stream's own timeout
+    // would close the socket before a 408 could be sent).
     void readBody() {
+        stream_.expires_never();
+        bodyTimedOut_ = false;
+        timer_.expires_after(std::chrono::milliseconds(server_.config().bodyTimeoutMs));
+        auto self = shared_from_this();
+        timer_.async_wait([self](beast::error_code ec) {
+            if (ec) return;
+            self->bodyTimedOut_ = true;
+            beast::error_code ignored;
+            self->stream_.socket().cancel(ignored);
+        });
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&Session::onBody, shared_from_this()));
     }
 
     void onBody(beast::error_code ec, std::size_t) {
+        timer_.cancel();
         if (ec == http::error::body_limit) {
             server_.metrics().refused("too_large");
             return fail(http::status::payload_too_large, tooLarge());
         }
-        if (ec == beast::error::timeout) {
+        if (bodyTimedOut_) {
             return fail(http::status::request_timeout, "the request's body came too slowly");
+        }
+        if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
+            ec != http::error::partial_message) {
+            return fail(http::status::bad_request, "the request's body is malformed");
         }
         if (ec) return close();
         ++server_.inFlight;
@@ -434,6 +451,8 @@ private:
     }
 
     beast::tcp_stream stream_;
+    net::steady_timer timer_;
+    bool bodyTimedOut_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     BoardServer& server_;
