@@ -231,6 +231,7 @@ public:
 private:
     void accept();
     void beginStop();
+    void stopWhenIdle();
     Answer submit(const Request& req, const Target& target, const std::string& address,
                   std::function<void(Answer)>& done, bool& deferred);
     Answer boardAnswer(int32_t course, const std::string& daily, const Target& target,
@@ -485,17 +486,16 @@ void BoardServer::beginStop() {
     beast::error_code ec;
     acceptor_.close(ec);
     // Runs that were taken go on to their answer; then the server stops.
-    std::function<void()> check;
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [this, poll]() {
-        if (inFlight.load() == 0) {
-            ioc_.stop();
-            return;
-        }
-        stopTimer_.expires_after(std::chrono::milliseconds(10));
-        stopTimer_.async_wait([poll](beast::error_code) { (*poll)(); });
-    };
-    (*poll)();
+    stopWhenIdle();
+}
+
+void BoardServer::stopWhenIdle() {
+    if (inFlight.load() == 0) {
+        ioc_.stop();
+        return;
+    }
+    stopTimer_.expires_after(std::chrono::milliseconds(10));
+    stopTimer_.async_wait([this](beast::error_code) { stopWhenIdle(); });
 }
 
 void BoardServer::handle(Request req, const std::string& address, std::function<void(Answer)> done) {
