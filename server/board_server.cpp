@@ -251,6 +251,16 @@ private:
     RateLimiter limiter_;
     std::atomic<bool> stopping_{false};
     std::filesystem::path siteRoot_;
+    // Boards as last answered, for config_.boardCacheMs; a run accepted
+    // here empties it (a run taken by another server shows within that time).
+    struct CachedBoard {
+        std::string body;
+        Clock::time_point at;
+        uint64_t generation = 0;
+    };
+    std::mutex cacheMutex_;
+    std::unordered_map<std::string, CachedBoard> cache_;
+    std::atomic<uint64_t> generation_{0};
 };
 
 namespace {
@@ -597,6 +607,20 @@ Answer BoardServer::boardAnswer(int32_t course, const std::string& daily, const 
         }
         limit = std::stoi(v);
     }
+    const std::string key = std::to_string(course) + "/" + daily + "/" + std::to_string(limit);
+    const uint64_t generation = generation_.load();
+    const auto now = Clock::now();
+    if (config_.boardCacheMs > 0) {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        const auto it = cache_.find(key);
+        if (it != cache_.end() && it->second.generation == generation &&
+            now - it->second.at < std::chrono::milliseconds(config_.boardCacheMs)) {
+            Answer a;
+            a.body = it->second.body;
+            a.route = route;
+            return a;
+        }
+    }
     json runs = json::array();
     for (const BoardRow& row : store_->board(course, daily, limit)) {
         runs.push_back({{"rank", row.rank},
@@ -612,7 +636,13 @@ Answer BoardServer::boardAnswer(int32_t course, const std::string& daily, const 
         body["seed"] = dailySeed(*parseDate(daily), course);
     }
     body["runs"] = std::move(runs);
-    return jsonAnswer(http::status::ok, body, route);
+    Answer a = jsonAnswer(http::status::ok, body, route);
+    if (config_.boardCacheMs > 0) {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        if (cache_.size() > 4096) cache_.clear();
+        cache_[key] = CachedBoard{a.body, now, generation};
+    }
+    return a;
 }
 
 Answer BoardServer::submit(const Request& req, const Target& target, const std::string& address,
@@ -721,6 +751,7 @@ Answer BoardServer::submit(const Request& req, const Target& target, const std::
                     a = refuse(http::status::conflict, "name_taken",
                                "the name '" + run->name + "' belongs to another player");
                 } else {
+                    ++generation_;
                     metrics_.accepted();
                     json body = {{"id", added.id},
                                  {"course", std::string(courseSlug(run->course))},

@@ -25,6 +25,7 @@ struct ServerConfig {
     int headerTimeoutMs = 10000;        // to receive a header (and between requests)
     int bodyTimeoutMs = 30000;          // to receive a body
     int queueLimit = 256;               // runs waiting for a verifier
+    int boardCacheMs = 1000;            // how long a board's answer is kept (0: never)
 };
 
 // Runs the server until SIGTERM or SIGINT; then it takes no new connection,

@@ -31,7 +31,9 @@ const char USAGE[] =
     "  --header-timeout-ms N time to send a request's header, and to keep an idle\n"
     "                        connection (default 10000)\n"
     "  --body-timeout-ms N   time to send a request's body (default 30000)\n"
-    "  --verify-timeout-ms N time to play one game back (default 10000)\n";
+    "  --verify-timeout-ms N time to play one game back (default 10000)\n"
+    "  --board-cache-ms N    how long a board's answer is reused (default 1000; a run\n"
+    "                        this server takes renews it at once; 0: never reused)\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "velno-board: %s\n%s", message.c_str(), USAGE);
@@ -112,6 +114,9 @@ int main(int argc, char** argv) {
                 usageError("--max-body takes 64 to 16777216 bytes");
             }
             config.maxBody = static_cast<std::size_t>(n);
+        } else if (arg == "--board-cache-ms") {
+            if (!parseNumber(next(), 3600000, n)) usageError("--board-cache-ms takes 0 to 3600000");
+            config.boardCacheMs = static_cast<int>(n);
         } else if (arg == "--header-timeout-ms" || arg == "--body-timeout-ms" ||
                    arg == "--verify-timeout-ms") {
             if (!parseNumber(next(), 3600000, n) || n < 1) usageError(arg + " takes 1 to 3600000");

@@ -115,7 +115,7 @@ public:
 
     std::optional<std::string> nameOwner(const std::string& name) override {
         return guarded([&](pqxx::connection& c) -> std::optional<std::string> {
-            pqxx::read_transaction t(c);
+            pqxx::nontransaction t(c);
             const pqxx::result r =
                 t.exec_params("SELECT token_hash FROM players WHERE name = $1", name);
             if (r.empty()) return std::nullopt;
@@ -125,7 +125,7 @@ public:
 
     std::vector<BoardRow> board(int32_t course, const std::string& daily, int limit) override {
         return guarded([&](pqxx::connection& c) {
-            pqxx::read_transaction t(c);
+            pqxx::nontransaction t(c);
             const pqxx::result r = t.exec_params(
                 "SELECT name, score, ticks, run_id, submitted_us FROM best "
                 "WHERE course = $1 AND board = $2 "
@@ -149,7 +149,7 @@ public:
 
     std::optional<std::string> replay(int64_t id) override {
         return guarded([&](pqxx::connection& c) -> std::optional<std::string> {
-            pqxx::read_transaction t(c);
+            pqxx::nontransaction t(c);
             const pqxx::result r =
                 t.exec_params("SELECT encode(replay, 'hex') FROM runs WHERE id = $1", id);
             if (r.empty()) return std::nullopt;
@@ -159,7 +159,7 @@ public:
 
     int schemaVersion() override {
         return guarded([&](pqxx::connection& c) {
-            pqxx::read_transaction t(c);
+            pqxx::nontransaction t(c);
             return t.exec("SELECT MAX(version) FROM schema_version")[0][0].as<int>();
         });
     }

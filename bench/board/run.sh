@@ -53,7 +53,7 @@ bench() {  # bench LABEL DB SERVERS
     ports="${ports:+$ports,}$port"
   done
   for clients in 1 8 64; do
-    "$load" --ports "$ports" --clients $clients --seconds "$seconds" --mode submit --tag "$1$3c$clients"
+    "$load" --ports "$ports" --clients $clients --seconds "$seconds" --mode submit --tag "${1%${1#??}}$3c$clients"
   done
   for clients in 8 64; do
     "$load" --ports "$ports" --clients $clients --seconds "$seconds" --mode read

@@ -204,3 +204,38 @@ TEST_F(BoardAbuse, TheSiteIsServedWithItsTypesAndOnlyFromItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoardLimits, AGameOverItsPlaybackTimeIsRefusedAndItsVerifierReplaced) {
+    TempDir dir;
+    // One verifier with a time no game can be played back in.
+    ServerProcess server("sqlite:" + dir.path() + "/board.db",
+                         {"--runs-per-minute", "0", "--verifiers", "1", "--verify-timeout-ms", "1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    Game longest = botGame(COURSE_DIALUP, 1);
+    for (uint32_t seed = 2; seed < 8; ++seed) {
+        Game g = botGame(COURSE_DIALUP, seed);
+        if (g.replay.ticks > longest.replay.ticks) longest = std::move(g);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Response r = submit(server.port(), "Slowpoke", "slowpoke-token-xxxxxx", longest.bytes);
+        EXPECT_EQ(r.status, 422) << r.body;
+        EXPECT_NE(jsonField(r.body, "error").value_or("").find("longer than"), std::string::npos) << r.body;
+    }
+    EXPECT_EQ(nlohmann::json::parse(request(server.port(), "GET", "/api/v1/boards/dialup").body)["runs"].size(), 0u);
+    EXPECT_EQ(request(server.port(), "GET", "/healthz").status, 200);
+}
+
+TEST(BoardLimits, AGameLongerThanTheTickLimitIsRefusedUnplayed) {
+    TempDir dir;
+    ServerProcess server("sqlite:" + dir.path() + "/board.db", {"--runs-per-minute", "0", "--max-ticks", "1000"});
+    ASSERT_TRUE(server.started()) << server.output();
+    const Game game = botGame(COURSE_ADSL, 4);
+    ASSERT_GT(game.replay.ticks, 1000u);
+    const Response r = submit(server.port(), "Long", "long-token-xxxxxxxxxx", game.bytes);
+    EXPECT_EQ(r.status, 422);
+    EXPECT_NE(jsonField(r.body, "error").value_or("").find("limit of 1000 ticks"), std::string::npos) << r.body;
+}
+
+}  // namespace
