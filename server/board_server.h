@@ -20,7 +20,7 @@ struct ServerConfig {
     int ioThreads = 2;
     std::size_t maxBody = 1u << 20;     // bytes of a replay
     std::size_t maxHeader = 8192;       // bytes of a request's header
-    uint64_t maxTicks = 1000000;        // ticks of one verified game
+    uint64_t maxTicks = 500000;         // ticks of one verified game (5 hours of play)
     int verifyTimeoutMs = 10000;        // wall time of one verification
     int headerTimeoutMs = 10000;        // to receive a header (and between requests)
     int bodyTimeoutMs = 30000;          // to receive a body

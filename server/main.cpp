@@ -27,7 +27,7 @@ const char USAGE[] =
     "  --runs-per-minute N   runs one address may send a minute (default 30; 0: no limit)\n"
     "  --verifiers N         games played back at once (default: one per core)\n"
     "  --max-body BYTES      the largest replay taken (default 1048576)\n"
-    "  --max-ticks N         the longest game taken, in ticks (default 1000000)\n"
+    "  --max-ticks N         the longest game taken, in ticks (default 500000)\n"
     "  --header-timeout-ms N time to send a request's header, and to keep an idle\n"
     "                        connection (default 10000)\n"
     "  --body-timeout-ms N   time to send a request's body (default 30000)\n"
