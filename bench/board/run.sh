@@ -27,16 +27,17 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# start_server DB LOG: starts velno-board, prints its port.
+# start_server DB LOG [FLAGS...]: starts velno-board, prints its port.
 start_server() {
-  "$board" --listen 127.0.0.1:0 --db "$1" --runs-per-minute 0 >"$2" 2>&1 &
+  db=$1 log=$2; shift 2
+  "$board" --listen 127.0.0.1:0 --db "$db" --runs-per-minute 0 "$@" >"$log" 2>&1 &
   pids="$pids $!"
   i=0
-  while ! grep -q 'listening on' "$2" 2>/dev/null; do
-    i=$((i + 1)); [ $i -lt 500 ] || { cat "$2" >&2; exit 1; }
+  while ! grep -q 'listening on' "$log" 2>/dev/null; do
+    i=$((i + 1)); [ $i -lt 500 ] || { cat "$log" >&2; exit 1; }
     sleep 0.01
   done
-  sed -n 's/.*listening on http:\/\/127.0.0.1:\([0-9]*\).*/\1/p' "$2"
+  sed -n 's/.*listening on http:\/\/127.0.0.1:\([0-9]*\).*/\1/p' "$log"
 }
 
 stop_servers() {
@@ -57,6 +58,14 @@ bench() {  # bench LABEL DB SERVERS
   done
   for clients in 8 64; do
     "$load" --ports "$ports" --clients $clients --seconds "$seconds" --mode read
+  done
+  stop_servers
+  # The boards' queries themselves (of the boards the runs above made): no answer reused.
+  [ "$3" = 1 ] || return 0
+  echo "== $1, 1 server process, board answers not reused (--board-cache-ms 0)"
+  port=$(start_server "$2" "$tmp/server-$1-nocache.log" --board-cache-ms 0)
+  for clients in 8 64; do
+    "$load" --ports "$port" --clients $clients --seconds "$seconds" --mode read
   done
   stop_servers
 }
