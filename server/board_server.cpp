@@ -592,6 +592,9 @@ void BoardServer::handle(Request req, const std::string& address, std::function<
         std::fprintf(stderr, "velno-board: %s\n", e.what());
         return done(errorAnswer(http::status::service_unavailable,
                                 "the board's storage cannot be reached; try again later", "other"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velno-board: %s\n", e.what());
+        return done(errorAnswer(http::status::internal_server_error, "the server failed", "other"));
     }
 }
 

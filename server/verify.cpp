@@ -132,7 +132,11 @@ bool readBefore(int fd, void* data, std::size_t size, int64_t deadline) {
 }  // namespace
 
 int runVerifyWorker(uint64_t maxTicks) {
-    // The parent going away ends the input, and with it the loop.
+    // The server's stop (SIGTERM, or Ctrl+C to the terminal's whole group)
+    // is the server's to handle: it finishes the runs in verification, then
+    // ends its workers. The parent going away ends the input, and the loop.
+    ::signal(SIGTERM, SIG_IGN);
+    ::signal(SIGINT, SIG_IGN);
     std::string bytes;
     for (;;) {
         uint32_t length = 0;
@@ -174,6 +178,9 @@ bool VerifierPool::start(Worker& worker) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // Nothing else of the server's: no listening socket, no client's
+    // connection, no database file stays open in a worker.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string ticks = std::to_string(maxTicks_);
     std::string arg0 = program_;
     std::string arg1 = "--verify-worker";

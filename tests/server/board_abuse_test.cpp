@@ -116,6 +116,22 @@ TEST_F(BoardAbuse, SlowClientsHoldNoWorkerAndAreCutOff) {
     EXPECT_EQ(request(server.port(), "GET", "/api/v1/boards/isdn").status, 200);
 }
 
+TEST_F(BoardAbuse, AClientThatAsksBeforeSendingItsRunIsToldToGoOn) {
+    ServerProcess server(database(), {"--runs-per-minute", "0"});
+    ASSERT_TRUE(server.started()) << server.output();
+    const Game game = botGame(COURSE_DIALUP, 12);
+    RawClient client(server.port());
+    ASSERT_TRUE(client.send("POST /api/v1/runs?name=Asker HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+                            "Authorization: Bearer asker-token-xxxxxxxx\r\nExpect: 100-continue\r\n"
+                            "Content-Length: " + std::to_string(game.bytes.size()) + "\r\n\r\n"));
+    bool closed = false;
+    const std::string go = client.receive(500, closed);
+    EXPECT_EQ(go.rfind("HTTP/1.1 100 Continue\r\n", 0), 0u) << go;
+    ASSERT_TRUE(client.send(game.bytes));
+    const std::string answer = client.receive(5000, closed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
+}
+
 TEST_F(BoardAbuse, MalformedRequestsGetAClearRefusal) {
     ServerProcess server(database(), {"--runs-per-minute", "0"});
     ASSERT_TRUE(server.started()) << server.output();
