@@ -81,6 +81,7 @@ TEST_P(BoardApi, EachKindOfRunGetsItsAnswer) {
         {"daily, too late", "Dave", TOKEN_B + "d", dailyLate.bytes, "&daily=" + dateOf(day - 3), 422,
          "too late"},
         {"daily, not a date", "Dave", TOKEN_B + "d", dailyGood.bytes, "&daily=2026-02-30", 400, "YYYY-MM-DD"},
+        {"today's seed without daily=", "Eve", TOKEN_A + "e", dailyGood.bytes, "", 201, nullptr},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -103,10 +104,11 @@ TEST_P(BoardApi, EachKindOfRunGetsItsAnswer) {
             EXPECT_EQ(body["ticks"], played.ticks);
             EXPECT_EQ(body["course"], std::string(velno::courseSlug(played.course)));
             EXPECT_GE(body["rank"].get<int>(), 1);
-            if (c.query.empty()) {
+            if (c.bytes != dailyGood.bytes) {
                 EXPECT_TRUE(body["daily"].is_null()) << r.body;
             } else {
-                EXPECT_EQ(body["daily"]["rank"], 1) << r.body;
+                EXPECT_EQ(body["daily"]["date"], dateOf(day)) << r.body;
+                EXPECT_EQ(body["daily"]["rank"], c.name == "Dave" ? 1 : 2) << r.body;
             }
             EXPECT_GT(body["id"].get<int64_t>(), 0);
         }
@@ -114,15 +116,16 @@ TEST_P(BoardApi, EachKindOfRunGetsItsAnswer) {
 
     // The boards: each accepted run, on its course; the daily run also on its day's board.
     const json dialup = json::parse(request(server.port(), "GET", "/api/v1/boards/dialup").body);
-    ASSERT_EQ(dialup["runs"].size(), 2u) << dialup.dump();
+    ASSERT_EQ(dialup["runs"].size(), 3u) << dialup.dump();
     const json hikari = json::parse(request(server.port(), "GET", "/api/v1/boards/hikari").body);
     ASSERT_EQ(hikari["runs"].size(), 1u);
     EXPECT_EQ(hikari["runs"][0]["name"], "Bob");
     EXPECT_EQ(hikari["runs"][0]["score"], good[3].replay.score);
     const json daily = json::parse(
         request(server.port(), "GET", "/api/v1/boards/dialup/daily/" + dateOf(day)).body);
-    ASSERT_EQ(daily["runs"].size(), 1u) << daily.dump();
-    EXPECT_EQ(daily["runs"][0]["name"], "Dave");
+    ASSERT_EQ(daily["runs"].size(), 2u) << daily.dump();
+    EXPECT_EQ(daily["runs"][0]["name"], "Dave");  // the same score, sent first
+    EXPECT_EQ(daily["runs"][1]["name"], "Eve");
     const json yesterday = json::parse(
         request(server.port(), "GET", "/api/v1/boards/dialup/daily/" + dateOf(day - 1)).body);
     EXPECT_TRUE(yesterday["runs"].empty());
@@ -134,7 +137,7 @@ TEST_P(BoardApi, EachKindOfRunGetsItsAnswer) {
     EXPECT_EQ(request(server.port(), "GET", "/api/v1/runs/999999/replay").status, 404);
     // The refusals are counted by reason.
     const std::string metrics = request(server.port(), "GET", "/metrics").body;
-    EXPECT_NE(metrics.find("velno_board_runs_accepted_total 5"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("velno_board_runs_accepted_total 6"), std::string::npos) << metrics;
     EXPECT_NE(metrics.find("velno_board_runs_refused_total{reason=\"mismatch\"} 2"), std::string::npos);
     EXPECT_NE(metrics.find("velno_board_runs_refused_total{reason=\"too_large\"} 1"), std::string::npos);
 }
