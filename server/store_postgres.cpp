@@ -42,25 +42,47 @@ std::string fromHex(const std::string& hex) {
     return bytes;
 }
 
+// The statements, prepared on every connection (parsed and planned once).
+const std::pair<const char*, const char*> STATEMENTS[] = {
+    // The name's owner: claimed by this token if new (the row stays locked
+    // to the end of the transaction, so two claims of one name queue).
+    {"claim",
+     "INSERT INTO players (name, token_hash, created_us) VALUES ($1, $2, $3) "
+     "ON CONFLICT (name) DO UPDATE SET created_us = players.created_us RETURNING token_hash"},
+    {"owner", "SELECT token_hash FROM players WHERE name = $1"},
+    {"insert_run",
+     "INSERT INTO runs (name, course, seed, score, ticks, daily, submitted_us, address, replay) "
+     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, decode($9, 'hex')) RETURNING id"},
+    {"upsert_best",
+     "INSERT INTO best (course, board, name, run_id, score, ticks, submitted_us) "
+     "VALUES ($1, $2, $3, $4, $5, $6, $7) "
+     "ON CONFLICT (course, board, name) DO UPDATE SET run_id = excluded.run_id, "
+     "score = excluded.score, ticks = excluded.ticks, submitted_us = excluded.submitted_us "
+     "WHERE excluded.score > best.score"},
+    {"rank",
+     "SELECT COUNT(*) FROM best WHERE course = $1 AND board = $2 AND name <> $3 AND "
+     "(score > $4 OR (score = $4 AND (submitted_us < $5 OR "
+     "(submitted_us = $5 AND run_id < $6))))"},
+    {"board",
+     "SELECT name, score, ticks, run_id, submitted_us FROM best WHERE course = $1 AND board = $2 "
+     "ORDER BY score DESC, submitted_us ASC, run_id ASC LIMIT $3"},
+    {"replay", "SELECT encode(replay, 'hex') FROM runs WHERE id = $1"},
+};
+
+void prepareAll(pqxx::connection& c) {
+    for (const auto& [name, sql] : STATEMENTS) c.prepare(name, sql);
+}
+
 int64_t rankOn(pqxx::work& w, int32_t course, const std::string& board, const std::string& name,
                uint32_t score, int64_t submittedUs, int64_t id) {
-    const pqxx::result r = w.exec_params(
-        "SELECT COUNT(*) FROM best WHERE course = $1 AND board = $2 AND name <> $3 AND "
-        "(score > $4 OR (score = $4 AND (submitted_us < $5 OR "
-        "(submitted_us = $5 AND run_id < $6))))",
-        course, board, name, static_cast<int64_t>(score), submittedUs, id);
+    const pqxx::result r = w.exec_prepared("rank", course, board, name, static_cast<int64_t>(score),
+                                           submittedUs, id);
     return r[0][0].as<int64_t>() + 1;
 }
 
 void upsertBest(pqxx::work& w, const NewRun& run, const std::string& board, int64_t id) {
-    w.exec_params(
-        "INSERT INTO best (course, board, name, run_id, score, ticks, submitted_us) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7) "
-        "ON CONFLICT (course, board, name) DO UPDATE SET run_id = excluded.run_id, "
-        "score = excluded.score, ticks = excluded.ticks, submitted_us = excluded.submitted_us "
-        "WHERE excluded.score > best.score",
-        run.course, board, run.name, id, static_cast<int64_t>(run.score),
-        static_cast<int64_t>(run.ticks), run.submittedUs);
+    w.exec_prepared("upsert_best", run.course, board, run.name, id, static_cast<int64_t>(run.score),
+                    static_cast<int64_t>(run.ticks), run.submittedUs);
 }
 
 class PostgresStore : public Store {
@@ -71,8 +93,11 @@ public:
                 connections_.push_back(std::make_unique<pqxx::connection>(url_));
                 free_.push_back(connections_.size() - 1);
             }
-            Lease c(*this);
-            migrate(*c);
+            {
+                Lease c(*this);
+                migrate(*c);
+            }
+            for (auto& c : connections_) prepareAll(*c);
         } catch (const pqxx::failure& e) {
             throw StoreError(std::string("PostgreSQL: ") + e.what());
         }
@@ -82,22 +107,15 @@ public:
         return guarded([&](pqxx::connection& c) {
             AddedRun added;
             pqxx::work w(c);
-            w.exec_params(
-                "INSERT INTO players (name, token_hash, created_us) VALUES ($1, $2, $3) "
-                "ON CONFLICT (name) DO NOTHING",
-                run.name, run.tokenHash, run.submittedUs);
             const pqxx::result owner =
-                w.exec_params("SELECT token_hash FROM players WHERE name = $1", run.name);
+                w.exec_prepared("claim", run.name, run.tokenHash, run.submittedUs);
             if (owner.empty() || owner[0][0].as<std::string>() != run.tokenHash) {
                 w.abort();
                 added.nameTaken = true;
                 return added;
             }
-            const pqxx::result inserted = w.exec_params(
-                "INSERT INTO runs (name, course, seed, score, ticks, daily, submitted_us, "
-                "address, replay) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, decode($9, 'hex')) "
-                "RETURNING id",
-                run.name, run.course, static_cast<int64_t>(run.seed),
+            const pqxx::result inserted = w.exec_prepared(
+                "insert_run", run.name, run.course, static_cast<int64_t>(run.seed),
                 static_cast<int64_t>(run.score), static_cast<int64_t>(run.ticks), run.daily,
                 run.submittedUs, run.address, toHex(run.replay));
             added.id = inserted[0][0].as<int64_t>();
@@ -117,7 +135,7 @@ public:
         return guarded([&](pqxx::connection& c) -> std::optional<std::string> {
             pqxx::nontransaction t(c);
             const pqxx::result r =
-                t.exec_params("SELECT token_hash FROM players WHERE name = $1", name);
+                t.exec_prepared("owner", name);
             if (r.empty()) return std::nullopt;
             return r[0][0].as<std::string>();
         });
@@ -126,11 +144,7 @@ public:
     std::vector<BoardRow> board(int32_t course, const std::string& daily, int limit) override {
         return guarded([&](pqxx::connection& c) {
             pqxx::nontransaction t(c);
-            const pqxx::result r = t.exec_params(
-                "SELECT name, score, ticks, run_id, submitted_us FROM best "
-                "WHERE course = $1 AND board = $2 "
-                "ORDER BY score DESC, submitted_us ASC, run_id ASC LIMIT $3",
-                course, daily, limit);
+            const pqxx::result r = t.exec_prepared("board", course, daily, limit);
             std::vector<BoardRow> rows;
             rows.reserve(r.size());
             for (const auto& row : r) {
@@ -151,7 +165,7 @@ public:
         return guarded([&](pqxx::connection& c) -> std::optional<std::string> {
             pqxx::nontransaction t(c);
             const pqxx::result r =
-                t.exec_params("SELECT encode(replay, 'hex') FROM runs WHERE id = $1", id);
+                t.exec_prepared("replay", id);
             if (r.empty()) return std::nullopt;
             return fromHex(r[0][0].as<std::string>());
         });
@@ -187,7 +201,10 @@ private:
         // The connection, opened again if it was lost.
         pqxx::connection& operator*() {
             auto& slot = store_.connections_[index_];
-            if (!slot) slot = std::make_unique<pqxx::connection>(store_.url_);
+            if (!slot) {
+                slot = std::make_unique<pqxx::connection>(store_.url_);
+                prepareAll(*slot);
+            }
             return *slot;
         }
         void drop() { store_.connections_[index_].reset(); }
