@@ -46,14 +46,16 @@ PACKAGES_TEST_TOOLS = xvfb xauth xdotool imagemagick python3 desktop-file-utils 
 	lintian nodejs chromium $(if $(shell command -v npm 2>/dev/null),,npm)
 # The high-score board's server, velno-board (the native build makes it
 # with the game, so every target that configures $(BUILD) installs these;
-# `make board` runs it): Boost's headers (Beast and Asio), nlohmann-json, SQLite, libpqxx,
-# ICU (names) and OpenSSL (token hashes); PostgreSQL, whose throwaway
-# clusters the board's tests run against.
+# `make board` runs it): Boost's headers (Beast and Asio), nlohmann-json,
+# SQLite, libpqxx, ICU (names) and OpenSSL (token hashes). Its tests and
+# `make bench-board` also need PostgreSQL's server, for throwaway clusters.
 PACKAGES_BOARD := libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libicu-dev \
-	libssl-dev postgresql
+	libssl-dev
+PACKAGES_BOARD_TEST := postgresql
 # Everything `make test` builds and runs, and `make deps`.
 PACKAGES_TEST = $(sort $(PACKAGES_PLAY) $(PACKAGES_CLANG) $(PACKAGES_DEB) $(PACKAGES_WASM) \
-	$(PACKAGES_WEB) $(PACKAGES_WIN32) $(PACKAGES_WINE) $(PACKAGES_TEST_TOOLS) $(PACKAGES_BOARD))
+	$(PACKAGES_WEB) $(PACKAGES_WIN32) $(PACKAGES_WINE) $(PACKAGES_TEST_TOOLS) $(PACKAGES_BOARD) \
+	$(PACKAGES_BOARD_TEST))
 
 BUILD      := build
 BUILD_ASAN := build-asan
@@ -116,7 +118,7 @@ deps: deps-test
 deps-play:
 	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD))
 deps-board:
-	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD))
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_BOARD_TEST))
 deps-clang:
 	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_CLANG))
 deps-deb:
@@ -182,7 +184,7 @@ board: build web
 
 # The board's load bench (bench/board): verified runs and board reads a
 # second on 127.0.0.1, SQLite and PostgreSQL, one and two server processes.
-bench-board: build
+bench-board: deps-board build
 	bench/board/run.sh $(BUILD)
 
 bench: build
