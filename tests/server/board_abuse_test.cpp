@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/game_state.h"
@@ -223,24 +227,40 @@ TEST_F(BoardAbuse, TheSiteIsServedWithItsTypesAndOnlyFromItsFolder) {
 
 namespace {
 
-TEST(BoardLimits, AGameOverItsPlaybackTimeIsRefusedAndItsVerifierReplaced) {
+// The processes `pid` started (from any of its threads), from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child = 0; in >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+TEST(BoardLimits, AVerificationOverItsTimeIsRefusedAndItsVerifierReplaced) {
     TempDir dir;
-    // One verifier with a time no game can be played back in.
     ServerProcess server("sqlite:" + dir.path() + "/board.db",
-                         {"--runs-per-minute", "0", "--verifiers", "1", "--verify-timeout-ms", "1"});
+                         {"--runs-per-minute", "0", "--verifiers", "1", "--verify-timeout-ms", "300"});
     ASSERT_TRUE(server.started()) << server.output();
-    Game longest = botGame(COURSE_DIALUP, 1);
-    for (uint32_t seed = 2; seed < 8; ++seed) {
-        Game g = botGame(COURSE_DIALUP, seed);
-        if (g.replay.ticks > longest.replay.ticks) longest = std::move(g);
-    }
-    for (int i = 0; i < 3; ++i) {
-        const Response r = submit(server.port(), "Slowpoke", "slowpoke-token-xxxxxx", longest.bytes);
-        EXPECT_EQ(r.status, 422) << r.body;
-        EXPECT_NE(jsonField(r.body, "error").value_or("").find("longer than"), std::string::npos) << r.body;
-    }
-    EXPECT_EQ(nlohmann::json::parse(request(server.port(), "GET", "/api/v1/boards/dialup").body)["runs"].size(), 0u);
-    EXPECT_EQ(request(server.port(), "GET", "/healthz").status, 200);
+    // The one verifier hangs (stopped), as in a game that never ends.
+    const std::vector<pid_t> workers = childrenOf(server.pid());
+    ASSERT_EQ(workers.size(), 1u);
+    ASSERT_EQ(::kill(workers[0], SIGSTOP), 0);
+    const Game game = botGame(COURSE_DIALUP, 6);
+    const Response late = submit(server.port(), "Slowpoke", "slowpoke-token-xxxxxx", game.bytes);
+    EXPECT_EQ(late.status, 422) << late.body;
+    EXPECT_NE(jsonField(late.body, "error").value_or("").find("longer than the board's limit of 300 ms"),
+              std::string::npos)
+        << late.body;
+    // It was ended and replaced: the same run is verified now.
+    const std::vector<pid_t> now = childrenOf(server.pid());
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], workers[0]);
+    EXPECT_EQ(submit(server.port(), "Slowpoke", "slowpoke-token-xxxxxx", game.bytes).status, 201);
+    EXPECT_NE(request(server.port(), "GET", "/metrics").body.find("reason=\"unverifiable\"} 1"),
+              std::string::npos);
 }
 
 TEST(BoardLimits, AGameLongerThanTheTickLimitIsRefusedUnplayed) {
