@@ -693,6 +693,7 @@ Answer BoardServer::submit(const Request& req, const Target& target, const std::
         return refuse(http::status::service_unavailable, "busy", "the board is busy: try again in a moment");
     }
     ++queued_;
+    metrics_.runBegins();
     deferred = true;
     auto run = std::make_shared<NewRun>();
     run->name = std::move(name);
@@ -778,6 +779,7 @@ Answer BoardServer::submit(const Request& req, const Target& target, const std::
                             "submit");
         }
         --queued_;
+        metrics_.runEnds();
         done(std::move(a));
     });
     return Answer{};

@@ -57,6 +57,9 @@ std::string Metrics::text() const {
     out += "# HELP velno_board_runs_accepted_total Runs verified and stored.\n";
     out += "# TYPE velno_board_runs_accepted_total counter\n";
     out += "velno_board_runs_accepted_total " + std::to_string(accepted_.load()) + "\n";
+    out += "# HELP velno_board_runs_in_progress Runs taken and not yet answered.\n";
+    out += "# TYPE velno_board_runs_in_progress gauge\n";
+    out += "velno_board_runs_in_progress " + std::to_string(inProgress_.load()) + "\n";
     out += "# HELP velno_board_runs_refused_total Runs refused, by reason.\n";
     out += "# TYPE velno_board_runs_refused_total counter\n";
     std::lock_guard<std::mutex> lock(mutex_);

@@ -30,6 +30,10 @@ private:
 class Metrics {
 public:
     void accepted() { ++accepted_; }
+    // Runs taken and not yet answered (waiting for or in verification, or
+    // being stored).
+    void runBegins() { ++inProgress_; }
+    void runEnds() { --inProgress_; }
     // `reason`: a short identifier (bad_replay, too_large, ...).
     void refused(const std::string& reason);
     void verification(double seconds) { verification_.observe(seconds); }
@@ -39,6 +43,7 @@ public:
 
 private:
     std::atomic<uint64_t> accepted_{0};
+    std::atomic<int64_t> inProgress_{0};
     mutable std::mutex mutex_;
     std::map<std::string, uint64_t> refused_;
     std::map<std::string, Histogram> requests_;

@@ -227,18 +227,6 @@ TEST_F(BoardAbuse, TheSiteIsServedWithItsTypesAndOnlyFromItsFolder) {
 
 namespace {
 
-// The processes `pid` started (from any of its threads), from /proc.
-std::vector<pid_t> childrenOf(pid_t pid) {
-    std::vector<pid_t> children;
-    std::error_code ec;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        std::ifstream in(task.path() / "children");
-        for (pid_t child = 0; in >> child;) children.push_back(child);
-    }
-    return children;
-}
-
 TEST(BoardLimits, AVerificationOverItsTimeIsRefusedAndItsVerifierReplaced) {
     TempDir dir;
     ServerProcess server("sqlite:" + dir.path() + "/board.db",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -165,6 +167,44 @@ TEST_P(BoardFaults, SigtermFinishesTheRunsInFlight) {
     ServerProcess again(database(), {"--runs-per-minute", "0"});
     ASSERT_TRUE(again.started()) << again.output();
     expectAllThere(again.port(), acknowledged, true);
+}
+
+TEST_P(BoardFaults, SigtermWaitsForARunInVerification) {
+    const std::vector<Game> games = dialupGames(1);
+    ServerProcess server(database(), {"--runs-per-minute", "0", "--verifiers", "1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    // The one verifier is held (stopped) while a run waits on it.
+    const std::vector<pid_t> workers = childrenOf(server.pid());
+    ASSERT_EQ(workers.size(), 1u);
+    ASSERT_EQ(::kill(workers[0], SIGSTOP), 0);
+    Response answer;
+    std::thread client([&] { answer = submit(server.port(), "Patient", "patient-token-xxxxxxx", games[0].bytes); });
+    // Once the server has taken the run (its metrics say so), SIGTERM.
+    bool taken = false;
+    for (int i = 0; i < 500 && !taken; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        taken = request(server.port(), "GET", "/metrics").body.find("velno_board_runs_in_progress 1\n") !=
+                std::string::npos;
+    }
+    if (!taken) {
+        ::kill(workers[0], SIGCONT);
+        client.join();
+        FAIL() << "the run never reached the server";
+    }
+    ::kill(server.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stopping, the server takes no new connection...
+    EXPECT_EQ(request(server.port(), "GET", "/healthz", "", {}, 2000).status, 0);
+    // ...and the run it holds is verified, committed and answered.
+    ::kill(workers[0], SIGCONT);
+    client.join();
+    EXPECT_EQ(answer.status, 201) << answer.body;
+    EXPECT_EQ(server.terminate(), 0) << server.output();
+    ServerProcess again(database(), {});
+    ASSERT_TRUE(again.started()) << again.output();
+    const Response stored = request(again.port(), "GET", "/api/v1/runs/" + jsonField(answer.body, "id").value_or("0") + "/replay");
+    EXPECT_EQ(stored.status, 200);
+    EXPECT_TRUE(stored.body == games[0].bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardFaults, ::testing::Values("sqlite", "postgresql"),

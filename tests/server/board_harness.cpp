@@ -301,6 +301,17 @@ std::string PgCluster::newDatabase(const std::string& name) {
     return "postgresql:///" + name + "?host=" + dir_ + "&port=5432&user=postgres";
 }
 
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child = 0; in >> child;) children.push_back(child);
+    }
+    return children;
+}
+
 std::optional<std::string> jsonField(const std::string& text, const std::string& key) {
     const auto value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded() || !value.is_object() || !value.contains(key)) return std::nullopt;

@@ -96,6 +96,9 @@ private:
     bool running_ = false;
 };
 
+// The processes `pid` started (from any of its threads): a server's verifiers.
+std::vector<pid_t> childrenOf(pid_t pid);
+
 std::optional<std::string> jsonField(const std::string& json, const std::string& key);
 
 }  // namespace boardtest
