@@ -46,9 +46,18 @@ PACKAGES_WINE = wine wine64 $(if $(filter amd64,$(DEB_ARCH)),wine32:i386) locale
 # with; other builds of nodejs carry their npm along.
 PACKAGES_TEST_TOOLS = xvfb xauth xdotool imagemagick python3 desktop-file-utils appstream \
 	lintian nodejs chromium $(if $(shell command -v npm 2>/dev/null),,npm)
+# The high-score board's server, velno-board (the native build makes it
+# with the game, so every target that configures $(BUILD) installs these;
+# `make board` runs it): Boost's headers (Beast and Asio), nlohmann-json,
+# SQLite, libpqxx, ICU (names) and OpenSSL (token hashes). Its tests and
+# `make bench-board` also need PostgreSQL's server, for throwaway clusters.
+PACKAGES_BOARD := libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libicu-dev \
+	libssl-dev
+PACKAGES_BOARD_TEST := postgresql
 # Everything `make test` builds and runs, and `make deps`.
 PACKAGES_TEST = $(sort $(PACKAGES_PLAY) $(PACKAGES_CLANG) $(PACKAGES_DEB) $(PACKAGES_WASM) \
-	$(PACKAGES_WEB) $(PACKAGES_WIN32) $(PACKAGES_WINE) $(PACKAGES_TEST_TOOLS))
+	$(PACKAGES_WEB) $(PACKAGES_WIN32) $(PACKAGES_WINE) $(PACKAGES_TEST_TOOLS) $(PACKAGES_BOARD) \
+	$(PACKAGES_BOARD_TEST))
 
 BUILD      := build
 BUILD_ASAN := build-asan
@@ -72,8 +81,8 @@ settle = @for e in $(2); do grep -qxF "$$e" $(1)/CMakeCache.txt || { \
 	  break; }; done
 
 .PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm \
-	test-wasm web web-test-deps install deb dist-win test-dist-win \
-	deps-play deps-clang deps-deb deps-wasm deps-web deps-win32 deps-test
+	test-wasm web web-test-deps install deb dist-win test-dist-win board bench-board \
+	deps-play deps-clang deps-deb deps-wasm deps-web deps-win32 deps-test deps-board
 
 # The version of the programs and of everything made for others (package, zips).
 VERSION := $(shell sed -n 's/^set(VELNO_VERSION \([0-9.]*\))/\1/p' cmake/version.cmake)
@@ -109,15 +118,17 @@ endef
 
 deps: deps-test
 deps-play:
-	$(call apt-install,$(PACKAGES_PLAY))
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD))
+deps-board:
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_BOARD_TEST))
 deps-clang:
-	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_CLANG))
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_CLANG))
 deps-deb:
 	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_DEB))
 deps-wasm:
-	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_WASM))
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_WASM))
 deps-web:
-	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_WASM) $(PACKAGES_WEB))
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_WASM) $(PACKAGES_WEB))
 deps-win32:
 	$(call apt-install,$(PACKAGES_WIN32))
 deps-test:
@@ -164,6 +175,19 @@ test: deps-test build build-asan web web-test-deps
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
+
+# The high-score board with the web page, on one address: velno-board with
+# its SQLite file in $(BUILD)/board.db and the site of `make web`.
+BOARD_LISTEN ?= 127.0.0.1:8080
+board: build web
+	@echo "The board and the page: http://$(BOARD_LISTEN)/ (Ctrl+C stops it)"
+	$(BUILD)/server/velno-board --listen $(BOARD_LISTEN) --db sqlite:$(BUILD)/board.db \
+	  --site $(BUILD_WEB)/site
+
+# The board's load bench (bench/board): verified runs and board reads a
+# second on 127.0.0.1, SQLite and PostgreSQL, one and two server processes.
+bench-board: deps-board build
+	bench/board/run.sh $(BUILD)
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \
