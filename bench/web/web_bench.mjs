@@ -51,25 +51,38 @@ try {
     loads.push(await page.evaluate(() => window.velno.firstFrameMs()));
     await page.close();
   }
-  // CPU share over 10 s of an empty page, the browser's own share on this
-  // machine, then over 10 s of the demo.
+  // CPU share over 10 s each: an empty page (the browser's own share on this
+  // machine); a page that only changes a 10 x 10 square of a canvas of the
+  // game's size at the game's rate (what the browser spends on any canvas
+  // animated at 27.5 frames a second); the demo, once the service worker has
+  // kept the site (its copying is a first visit's cost, not play's).
   const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  const share = async (page, seconds = 10) => {
+    const c0 = cpuTicks();
+    const w0 = Date.now();
+    await page.waitForTimeout(seconds * 1000);
+    return (cpuTicks() - c0) / hz / ((Date.now() - w0) / 1000);
+  };
   const blank = await context.newPage();
   await blank.goto('about:blank');
   await blank.waitForTimeout(2000);
-  const b0 = cpuTicks();
-  const bw0 = Date.now();
-  await blank.waitForTimeout(10000);
-  const idleCpu = (cpuTicks() - b0) / hz / ((Date.now() - bw0) / 1000);
+  const idleCpu = await share(blank);
+  await blank.setContent(`<canvas width="620" height="440"></canvas><script>
+    const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+    const image = new ImageData(620, 440);
+    let n = 0;
+    setInterval(() => { image.data.fill(++n & 255); c.putImageData(image, 0, 0, 0, 0, 10, 10); }, 36);
+  </script>`);
+  await blank.waitForTimeout(2000);
+  const squareCpu = await share(blank);
   await blank.close();
   const page = await context.newPage();
   await page.goto(`${server.url}?demo&course=3`);
   await waitForState(page, 'playing');
-  const c0 = cpuTicks();
-  const w0 = Date.now();
+  await page.evaluate(() => navigator.serviceWorker?.ready);
+  await page.waitForTimeout(3000);
   const t0 = await page.evaluate(() => window.velno.ticks());
-  await page.waitForTimeout(10000);
-  const cpu = (cpuTicks() - c0) / hz / ((Date.now() - w0) / 1000);
+  const cpu = await share(page);
   const played = await page.evaluate(() => window.velno.ticks()) - t0;
   // Tick and paint costs inside the page, with the page's own timer stopped.
   const costs = await page.evaluate(() => {
@@ -126,6 +139,7 @@ try {
   console.log(`load to first frame: median ${f(loads[2])} ms (of ${loads.map(f).join(', ')})`);
   console.log(`CPU share while playing: ${(cpu * 100).toFixed(1)} % of one core (all chromium processes), ${played} ticks in 10 s`);
   console.log(`CPU share of an empty page: ${(idleCpu * 100).toFixed(1)} % of one core (the browser's own)`);
+  console.log(`CPU share of a canvas changing a 10 x 10 square 27.5 times a second: ${(squareCpu * 100).toFixed(1)} % of one core`);
 } finally {
   await close();
   await server.close();
