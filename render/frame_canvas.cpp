@@ -23,13 +23,17 @@ Rect unite(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-FrameCanvas::FrameCanvas()
-    : framebuffer_(static_cast<std::size_t>(WIDTH) * HEIGHT, WHITE),
-      scratch_(static_cast<std::size_t>(WIDTH) * HEIGHT, WHITE) {}
+FrameCanvas::FrameCanvas(PixelOrder order)
+    : order_(order),
+      framebuffer_(static_cast<std::size_t>(WIDTH) * HEIGHT, pixelIn(order, WHITE)),
+      scratch_(static_cast<std::size_t>(WIDTH) * HEIGHT, pixelIn(order, WHITE)) {}
 
 bool FrameCanvas::loadPictures(std::string& error) {
     std::string missing;
     pictures_.loadCatalogue(missing);
+    if (order_ != PixelOrder::Xrgb) {
+        pictures_.reorder(order_);
+    }
     if (!missing.empty()) {
         error += "pictures missing: " + missing + "; ";
         return false;
@@ -66,7 +70,7 @@ void FrameCanvas::invalidateAll() {
     damageCount_ = 1;
 }
 
-void FrameCanvas::paint(RowCopy copyRow) {
+void FrameCanvas::paint() {
     if (damageCount_ == 0) {
         return;
     }
@@ -78,21 +82,17 @@ void FrameCanvas::paint(RowCopy copyRow) {
     for (int i = 1; i < damageCount_; ++i) {
         bounds = unite(bounds, damage_[i]);
     }
-    PixelSurface surface(scratch_.data(), WIDTH, HEIGHT, &pictures_, glyphs_);
+    PixelSurface surface(scratch_.data(), WIDTH, HEIGHT, &pictures_, glyphs_, order_);
     surface.setClip(bounds);
-    surface.fill(bounds, WHITE);
+    surface.fill(bounds, pixelIn(order_, WHITE));
     surface.resetState();
     paintFrame(surface);
     for (int i = 0; i < damageCount_; ++i) {
         const Rect& r = damage_[i];
         for (int32_t y = r.top; y < r.bottom; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * WIDTH + r.left;
-            if (copyRow != nullptr) {
-                copyRow(scratch_.data(), framebuffer_.data(), at, r.right - r.left);
-            } else {
-                std::memcpy(framebuffer_.data() + at, scratch_.data() + at,
-                            static_cast<std::size_t>(r.right - r.left) * sizeof(uint32_t));
-            }
+            std::memcpy(framebuffer_.data() + at, scratch_.data() + at,
+                        static_cast<std::size_t>(r.right - r.left) * sizeof(uint32_t));
         }
     }
     damageCount_ = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The frame canvas: the client area of the game window as a 620 x 440
-// framebuffer of 0x00RRGGBB pixels, repainted like a window: invalidated
+// framebuffer of 32-bit pixels (0x00RRGGBB, or in the browser's byte order), repainted like a window: invalidated
 // rectangles collect into a damaged region, and a paint erases that region to
 // white and draws the whole frame clipped to it. Pixels outside the region
 // keep what they showed before. Platform-free: the pictures come from the
@@ -9,7 +9,6 @@
 // baked table of render/baked_glyphs.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core/game_state.h"
 #include "render/glyphs.h"
 #include "render/pictures.h"
+#include "render/pixel_order.h"
 
 class FrameCanvas {
 public:
@@ -25,14 +25,17 @@ public:
     // Rectangles kept apart before the region falls back to their union.
     static constexpr int MAX_DAMAGE_RECTS = 64;
 
-    FrameCanvas();
+    // Pixels in `order`: the pictures are turned into it as they load.
+    explicit FrameCanvas(PixelOrder order = PixelOrder::Xrgb);
     FrameCanvas(const FrameCanvas&) = delete;
     FrameCanvas& operator=(const FrameCanvas&) = delete;
 
     // Decodes the catalogue's pictures. Missing ones are named in `error` and
     // draw nothing; returns true when all loaded.
     bool loadPictures(std::string& error);
+    // The pictures, whose pixels are in the canvas's order.
     PictureSet& pictures() { return pictures_; }
+    PixelOrder order() const { return order_; }
     // The source of the text's glyphs, not owned; null (the start) draws no text.
     void setGlyphs(GlyphSource* glyphs) { glyphs_ = glyphs; }
     GlyphSource* glyphs() const { return glyphs_; }
@@ -45,22 +48,16 @@ public:
     int damageCount() const { return damageCount_; }
     const Rect& damage(int index) const { return damage_[index]; }
 
-    // Copies a row of `count` pixels of the frame just drawn into the
-    // framebuffer, both at pixel index `at`. A host that keeps a frame of its
-    // own in another pixel format (the page) fills it in the same pass.
-    using RowCopy = void (*)(const uint32_t* drawn, uint32_t* framebuffer, std::size_t at,
-                             int32_t count);
-
     // Repaints the damaged region with the frame of `gameState` and empties
-    // the region, copying each damaged row with `copyRow` (a plain copy when
-    // null). Does nothing when nothing is damaged. Allocates nothing.
-    void paint(RowCopy copyRow = nullptr);
+    // the region. Does nothing when nothing is damaged. Allocates nothing.
+    void paint();
 
-    // WIDTH x HEIGHT pixels, row after row.
+    // WIDTH x HEIGHT pixels in the canvas's order, row after row.
     const uint32_t* pixels() const { return framebuffer_.data(); }
     uint32_t pixel(int32_t x, int32_t y) const { return framebuffer_[y * WIDTH + x]; }
 
 private:
+    PixelOrder order_;
     PictureSet pictures_;
     GlyphSource* glyphs_ = nullptr;
     std::vector<uint32_t> framebuffer_;

@@ -73,3 +73,11 @@ const Picture* PictureSet::find(int number) const {
     const Picture& picture = slots_[number - FIRST_NUMBER];
     return picture.pixels.empty() ? nullptr : &picture;
 }
+
+void PictureSet::reorder(PixelOrder order) {
+    for (Picture& picture : slots_) {
+        for (uint32_t& p : picture.pixels) {
+            p = pixelIn(order, p);
+        }
+    }
+}

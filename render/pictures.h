@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "render/pixel_order.h"
+
 struct Picture {
     int32_t width = 0;
     int32_t height = 0;
@@ -30,6 +32,8 @@ public:
     // Puts a picture given as 0x00RRGGBB pixels into the slot of `number`.
     void set(int number, int32_t width, int32_t height, const uint32_t* pixels);
     void clear(int number);
+    // Turns every picture's pixels from 0x00RRGGBB into `order`.
+    void reorder(PixelOrder order);
     // The picture of `number`, or null when there is none.
     const Picture* find(int number) const;
 

@@ -20,9 +20,11 @@ Rect intersect(const Rect& a, const Rect& b) {
     return r;
 }
 
-uint32_t blend(uint32_t under, uint32_t over, uint32_t coverage) {
+// Blends the three colour bytes, which lie at the same places in both pixel
+// orders; the fourth byte is `opaque` (the alpha of an Rgba pixel).
+uint32_t blend(uint32_t under, uint32_t over, uint32_t coverage, uint32_t opaque) {
     const uint32_t rest = 255 - coverage;
-    uint32_t out = 0;
+    uint32_t out = opaque;
     for (int shift = 0; shift <= 16; shift += 8) {
         const uint32_t a = (under >> shift) & 0xFFu;
         const uint32_t b = (over >> shift) & 0xFFu;
@@ -34,13 +36,17 @@ uint32_t blend(uint32_t under, uint32_t over, uint32_t coverage) {
 }  // namespace
 
 PixelSurface::PixelSurface(uint32_t* pixels, int32_t width, int32_t height,
-                           const PictureSet* pictures, GlyphSource* glyphs)
+                           const PictureSet* pictures, GlyphSource* glyphs, PixelOrder order)
     : pixels_(pixels),
       width_(width),
       height_(height),
       pictures_(pictures),
       glyphs_(glyphs),
-      clip_{0, 0, width, height} {}
+      clip_{0, 0, width, height},
+      order_(order),
+      black_(pixelIn(order, 0x000000)),
+      textPixel_(black_),
+      backgroundPixel_(pixelIn(order, 0xFFFFFF)) {}
 
 void PixelSurface::setClip(const Rect& clip) {
     clip_ = intersect(clip, Rect{0, 0, width_, height_});
@@ -48,8 +54,8 @@ void PixelSurface::setClip(const Rect& clip) {
 
 void PixelSurface::resetState() {
     font_ = FontId::Hud;
-    textPixel_ = 0x000000;
-    backgroundPixel_ = 0xFFFFFF;
+    textPixel_ = black_;
+    backgroundPixel_ = pixelIn(order_, 0xFFFFFF);
     transparent_ = false;
 }
 
@@ -83,7 +89,7 @@ void PixelSurface::copyPicture(int number, int32_t x, int32_t y) {
 
 void PixelSurface::plot(int64_t x, int64_t y) {
     if (x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom) {
-        pixels_[y * width_ + x] = 0x000000;
+        pixels_[y * width_ + x] = black_;
     }
 }
 
@@ -152,7 +158,7 @@ void PixelSurface::selectFont(FontId font) {
 }
 
 void PixelSurface::setTextColor(ColorRef color) {
-    textPixel_ = pixelFromColorRef(color);
+    textPixel_ = pixelIn(order_, pixelFromColorRef(color));
 }
 
 void PixelSurface::setTransparentBackground() {
@@ -221,7 +227,7 @@ void PixelSurface::drawMask(int64_t x, int64_t y, int32_t width, int32_t height,
             if (c == 255) {
                 out[col] = pixel;
             } else if (c != 0) {
-                out[col] = blend(out[col], pixel, c);
+                out[col] = blend(out[col], pixel, c, order_ == PixelOrder::Rgba ? 0xFF000000u : 0);
             }
         }
     }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A DrawingSurface over a 32-bit pixel buffer (0x00RRGGBB), with clipping.
+// A DrawingSurface over a 32-bit pixel buffer, with clipping. The buffer's
+// pixels, the pictures' and the pixel given to fill() are in one PixelOrder.
 #pragma once
 
 #include <cstdint>
 
 #include "core/game_state.h"
 #include "render/glyphs.h"
+#include "render/pixel_order.h"
 #include "render/pictures.h"
 #include "render/surface.h"
 
@@ -14,7 +16,7 @@ public:
     // `pixels` holds width x height pixels, row after row. Pictures and
     // glyphs may be null (nothing is drawn for them).
     PixelSurface(uint32_t* pixels, int32_t width, int32_t height, const PictureSet* pictures,
-                 GlyphSource* glyphs);
+                 GlyphSource* glyphs, PixelOrder order = PixelOrder::Xrgb);
 
     // Limits drawing to `clip`, itself limited to the buffer.
     void setClip(const Rect& clip);
@@ -46,8 +48,10 @@ private:
     GlyphSource* glyphs_;
     Rect clip_;
     FontId font_ = FontId::Hud;
-    uint32_t textPixel_ = 0x000000;
-    uint32_t backgroundPixel_ = 0xFFFFFF;
+    PixelOrder order_;
+    uint32_t black_;
+    uint32_t textPixel_;
+    uint32_t backgroundPixel_;
     bool transparent_ = false;
 };
 

@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
-
 #include "core/game_state.h"
 #include "render/baked_glyphs.h"
 #include "render/frame_canvas.h"
@@ -41,8 +37,6 @@ VELNO_IMPORT(effect_stop) void webEffectStop();
 namespace {
 
 FrameCanvas* canvas = nullptr;
-// The frame as the page's ImageData wants it: R, G, B, A bytes.
-std::vector<uint32_t> rgba(static_cast<std::size_t>(CLIENT_WIDTH) * CLIENT_HEIGHT, 0xFFFFFFFFu);
 // What the last paint changed: the number of rectangles, then each as left,
 // top, right, bottom.
 int32_t painted[1 + 4 * FrameCanvas::MAX_DAMAGE_RECTS] = {0};
@@ -87,37 +81,6 @@ const char* give(std::string text) {
     return out.data();
 }
 
-uint32_t toRgba(uint32_t xrgb) {
-    // 0x00RRGGBB to the bytes R, G, B, 255 in little-endian memory.
-    return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
-}
-
-// Copies a painted row into the frame canvas and, converted, into the
-// page's frame in one pass: four pixels at a time, the bytes B, G, R, 0 of
-// each shuffled to R, G, B and the alpha set.
-void copyRowToPage(const uint32_t* drawn, uint32_t* framebuffer, std::size_t at, int32_t count) {
-    const uint32_t* src = drawn + at;
-    uint32_t* kept = framebuffer + at;
-    uint32_t* shown = rgba.data() + at;
-    int32_t x = 0;
-#ifdef __wasm_simd128__
-    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    const v128_t redBlueMask = wasm_i32x4_splat(0x00FF00FF);
-    const v128_t greenMask = wasm_i32x4_splat(0x0000FF00);
-    for (; x + 4 <= count; x += 4) {
-        const v128_t p = wasm_v128_load(src + x);
-        wasm_v128_store(kept + x, p);
-        const v128_t redBlue = wasm_v128_and(p, redBlueMask);
-        const v128_t swapped = wasm_v128_or(wasm_i32x4_shl(redBlue, 16), wasm_u32x4_shr(redBlue, 16));
-        wasm_v128_store(shown + x, wasm_v128_or(wasm_v128_or(swapped, wasm_v128_and(p, greenMask)), opaque));
-    }
-#endif
-    for (; x < count; ++x) {
-        kept[x] = src[x];
-        shown[x] = toRgba(src[x]);
-    }
-}
-
 }  // namespace
 
 // ---- Frame ---------------------------------------------------------------
@@ -125,7 +88,9 @@ void copyRowToPage(const uint32_t* drawn, uint32_t* framebuffer, std::size_t at,
 // Decodes the pictures and takes the glyphs baked into the module. Returns
 // 1 when all is there; what is missing goes to the console and draws nothing.
 VELNO_EXPORT(velno_init) int32_t velnoInit() {
-    static FrameCanvas frame;
+    // Painted in the byte order of the page's ImageData, which then shows
+    // the frame as it is.
+    static FrameCanvas frame(PixelOrder::Rgba);
     static BakedGlyphs glyphs(bakedGlyphTable());
     canvas = &frame;
     frame.setGlyphs(&glyphs);
@@ -135,13 +100,14 @@ VELNO_EXPORT(velno_init) int32_t velnoInit() {
     return complete ? 1 : 0;
 }
 
-VELNO_EXPORT(velno_frame) const uint32_t* velnoFrame() { return rgba.data(); }
-VELNO_EXPORT(velno_canvas_pixels) const uint32_t* velnoCanvasPixels() { return canvas->pixels(); }
+// The frame, 620 x 440 pixels of R, G, B, A bytes (after velno_init).
+VELNO_EXPORT(velno_frame) const uint32_t* velnoFrame() {
+    return canvas != nullptr ? canvas->pixels() : nullptr;
+}
 VELNO_EXPORT(velno_painted) const int32_t* velnoPainted() { return painted; }
 
-// Repaints the damaged region (as a paint message would) and converts what
-// changed into the page's frame. Returns 1 when anything was painted; the
-// changed rectangles are then in velno_painted().
+// Repaints the damaged region (as a paint message would). Returns 1 when
+// anything was painted; the changed rectangles are then in velno_painted().
 VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
     if (!canvas->hasDamage()) return 0;
     const int count = canvas->damageCount();
@@ -153,7 +119,7 @@ VELNO_EXPORT(velno_paint) int32_t velnoPaint() {
         painted[3 + 4 * i] = r.right;
         painted[4 + 4 * i] = r.bottom;
     }
-    canvas->paint(copyRowToPage);
+    canvas->paint();
     return 1;
 }
 

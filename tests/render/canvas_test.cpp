@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "render/baked_glyphs.h"
 #include "render/canvas.h"
+#include "render/frame_canvas.h"
+#include "render/pixel_order.h"
 #include "render/catalogue.h"
 #include "render/pixel_surface.h"
 #include "render_fixture.h"
+#include "scenes.h"
 
 namespace {
 
@@ -335,6 +339,97 @@ TEST_F(PixelSurfaceTest, ClipRectangleLimitsEveryPrimitive) {
               "..PPP...\n"
               "........\n"
               "........\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A canvas painting in the browser's byte order shows, pixel for pixel, the
+// colours of one painting in 0x00RRGGBB with the real pictures and glyphs:
+// whole frames of each scene, then a part repainted over another scene (the
+// part's pixels from the new scene, the rest kept), every alpha 255.
+TEST(PixelOrders, TheBrowsersOrderPaintsTheSameColours) {
+    FrameCanvas xrgb;
+    FrameCanvas rgba(PixelOrder::Rgba);
+    BakedGlyphs glyphs(bakedGlyphTable());
+    std::string error;
+    for (FrameCanvas* canvas : {&xrgb, &rgba}) {
+        canvas->setGlyphs(&glyphs);
+        canvas->loadPictures(error);
+    }
+    const auto expectSame = [&](const char* what) {
+        int differences = 0;
+        for (int32_t y = 0; y < FrameCanvas::HEIGHT; ++y) {
+            for (int32_t x = 0; x < FrameCanvas::WIDTH; ++x) {
+                const uint32_t want = pixelIn(PixelOrder::Rgba, xrgb.pixel(x, y));
+                if (rgba.pixel(x, y) != want && differences++ < 3) {
+                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << std::hex
+                                  << rgba.pixel(x, y) << ", not " << want;
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0) << what;
+    };
+    const std::pair<const char*, void (*)()> scenes[] = {
+        {"ready", scenes::ready},
+        {"play", scenes::play},
+        {"misfire", scenes::misfire},
+        {"game over", scenes::gameOver},
+    };
+    for (const auto& [name, setUp] : scenes) {
+        setUp();
+        for (FrameCanvas* canvas : {&xrgb, &rgba}) {
+            canvas->invalidateAll();
+            canvas->paint();
+        }
+        expectSame(name);
+    }
+    scenes::play();
+    for (FrameCanvas* canvas : {&xrgb, &rgba}) {
+        canvas->invalidate(100, 80, 340, 260);
+        canvas->invalidate(400, 300, 620, 440);
+        canvas->paint();
+    }
+    expectSame("play repainted in part over game over");
+    gameState = GameState{};
+}
+
+// Text edges blend the three colour bytes alike in both orders and stay
+// opaque in the browser's: one glyph of every coverage from 0 to 255 over a
+// coloured fill, in a coloured text.
+TEST(PixelOrders, BlendedTextEdgesAreTheSameColoursAndOpaque) {
+    struct Ramp final : GlyphSource {
+        uint8_t coverage[256];
+        Glyph ramp{'A', 0, 0, 256, 1, 256, 0};
+        Ramp() {
+            for (int i = 0; i < 256; ++i) coverage[i] = static_cast<uint8_t>(i);
+        }
+        std::size_t codePoints(const char*, std::size_t, uint32_t* out, std::size_t) override {
+            out[0] = 'A';
+            return 1;
+        }
+        bool hasFont(FontId) override { return true; }
+        int32_t cellHeight(FontId) override { return 1; }
+        const Glyph* glyph(FontId, uint32_t) override { return &ramp; }
+        const uint8_t* mask(FontId, const Glyph&) override { return coverage; }
+    } glyphs;
+    const auto draw = [&](PixelOrder order) {
+        std::vector<uint32_t> pixels(256);
+        PixelSurface surface(pixels.data(), 256, 1, nullptr, &glyphs, order);
+        surface.fill(Rect{0, 0, 256, 1}, pixelIn(order, 0x2080C0));
+        surface.setTransparentBackground();
+        surface.setTextColor(0x0040E0F0);  // 0x00BBGGRR
+        surface.drawText(0, 0, "A", 1);
+        return pixels;
+    };
+    const std::vector<uint32_t> xrgb = draw(PixelOrder::Xrgb);
+    const std::vector<uint32_t> rgba = draw(PixelOrder::Rgba);
+    EXPECT_EQ(xrgb[0], 0x2080C0u);
+    EXPECT_EQ(xrgb[255], 0xF0E040u);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(rgba[i], pixelIn(PixelOrder::Rgba, xrgb[i])) << "coverage " << i;
+    }
 }
 
 }  // namespace

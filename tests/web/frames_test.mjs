@@ -26,24 +26,18 @@ const velno = await instantiateVelno(fs.readFileSync(path.join(site, 'velno.wasm
 const x = velno.x;
 if (!x.velno_init()) throw new Error('velno.wasm could not load its pictures and glyphs');
 
+// The frame's hash as the native canvas's: each pixel as 0x00RRGGBB (the
+// module paints R, G, B, A bytes, every alpha 255).
 function hash() {
-  const px = new Uint32Array(velno.memory, x.velno_canvas_pixels(), 620 * 440);
+  const px = new Uint32Array(velno.memory, x.velno_frame(), 620 * 440);
   let h = 2166136261;
-  for (let i = 0; i < px.length; i++) h = Math.imul(h ^ px[i], 16777619) >>> 0;
-  return h.toString(16).padStart(8, '0');
-}
-
-// The page's frame (RGBA) must show the same pixels as the canvas.
-function checkRgba() {
-  const px = new Uint32Array(velno.memory, x.velno_canvas_pixels(), 620 * 440);
-  const rgba = velno.frameBytes();
-  for (let i = 0; i < px.length; i += 997) {
-    const p = px[i];
-    if (rgba[4 * i] !== ((p >> 16) & 255) || rgba[4 * i + 1] !== ((p >> 8) & 255) ||
-        rgba[4 * i + 2] !== (p & 255) || rgba[4 * i + 3] !== 255) {
-      throw new Error(`page frame differs from the canvas at pixel ${i}`);
-    }
+  for (let i = 0; i < px.length; i++) {
+    const v = px[i];
+    if (v >>> 24 !== 255) throw new Error(`pixel ${i} is not opaque`);
+    const p = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >>> 16) & 0xFF);
+    h = Math.imul(h ^ p, 16777619) >>> 0;
   }
+  return h.toString(16).padStart(8, '0');
 }
 
 // The keys of each tick: the script's runs as held keys, through the
@@ -82,9 +76,7 @@ for (const line of native) {
   if (got !== expected) {
     if (failures++ < 5) console.error(`tick ${t}: wasm frame ${got}, native ${expected}`);
   }
-  if (tick % 50 === 0) checkRgba();
 }
-checkRgba();
 const end = `end ${x.velno_ticks()} ${x.velno_score() >>> 0} ${x.velno_lives()}`;
 if (end !== nativeEnd) {
   console.error(`wasm game ended "${end}", native "${nativeEnd}"`);
