@@ -21,7 +21,8 @@ PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 # Clang with its sanitizer and libFuzzer runtimes (`make build-asan`, `make fuzz`).
 PACKAGES_CLANG := clang libclang-rt-dev
 # The Debian package (`make deb`): dpkg-buildpackage and debhelper; the other
-# build dependencies in debian/control are in PACKAGES_PLAY.
+# build dependencies in debian/control are in PACKAGES_PLAY and, for the
+# velno-board package, PACKAGES_BOARD.
 PACKAGES_DEB := build-essential dpkg-dev debhelper
 # WebAssembly (`make wasm`, `make web`): Debian's clang 14, its wasm32 C and
 # C++ libraries and compiler runtime, and lld's wasm-ld. The web site also
@@ -124,7 +125,7 @@ deps-board:
 deps-clang:
 	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_CLANG))
 deps-deb:
-	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_DEB))
+	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_DEB))
 deps-wasm:
 	$(call apt-install,$(PACKAGES_PLAY) $(PACKAGES_BOARD) $(PACKAGES_WASM))
 deps-web:
@@ -232,11 +233,12 @@ clean:
 
 # Installs the game under $(PREFIX) (default /usr/local), Debian's way for
 # games: programs in games/, the music in share/games/velno/, with the desktop
-# entry, metainfo, icons and manual pages. DESTDIR stages it elsewhere.
+# entry, metainfo, icons and manual pages; and the board's server in bin/ with
+# its manual page (when the build has it). DESTDIR stages it elsewhere.
 install: deps-play $(BUILD)/build.ninja
 	@grep -qxF 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target velno velno-sim velno-data
+	cmake --build $(BUILD) -j $(JOBS) --target velno-installed
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # build-deb/velno_$(VERSION)_amd64.deb, built by dpkg-buildpackage from

@@ -6,11 +6,14 @@
 # scaled from the 32-pixel icon without blending, and two manual pages; the
 # installed programs tell their version, and the game, started from another
 # folder, finds its installed tune (and the build's own program the copy
-# beside it). Run through xvfb-run.
+# beside it). A build with the board's server installs it in bin/ too, with
+# its manual page, and the installed server tells its version. Run through
+# xvfb-run.
 #
-# usage: install_tree.sh SOURCE_DIR BUILD_DIR PREFIX VERSION
+# usage: install_tree.sh SOURCE_DIR BUILD_DIR PREFIX VERSION BOARD
+# (BOARD: "board" when the build has velno-board, else "no-board")
 set -u
-src=$1 build=$2 prefix=$3 version=$4
+src=$1 build=$2 prefix=$3 version=$4 board=$5
 stage=$(mktemp -d /tmp/velno-install-XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 failures=0
@@ -36,6 +39,11 @@ share/icons/hicolor/64x64/apps/velno.png
 share/man/man6/velno-sim.6
 share/man/man6/velno.6
 share/metainfo/io.github.velno.metainfo.xml"
+if [ "$board" = board ]; then
+    expected+="
+bin/velno-board
+share/man/man1/velno-board.1"
+fi
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 extra=$(find "$stage" -type f | grep -v "^$root/" || true)
 if [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] && [ -z "$extra" ]; then
@@ -71,6 +79,10 @@ for page in velno velno-sim; do
 done
 [ "$("$root/games/velno" --version)" = "velno $version" ] || fail "velno --version"
 [ "$("$root/games/velno-sim" --version)" = "velno-sim $version" ] || fail "velno-sim --version"
+if [ "$board" = board ]; then
+    grep -q '^\.TH "velno-board" "1"' "$root/share/man/man1/velno-board.1" || fail "manual page velno-board"
+    [ "$("$root/bin/velno-board" --version)" = "velno-board $version" ] || fail "velno-board --version"
+fi
 ok "manual pages, --version"
 
 # The staged tree finds its own tune, through the folder beside games/.

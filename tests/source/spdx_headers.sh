@@ -23,7 +23,8 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     list() {
         find . \( -name .git -o -name node_modules -o -name 'build' -o -name 'build-*' \
-                  -o -name 'obj-*' -o -path ./debian/velno -o -path ./debian/.debhelper \) -prune \
+                  -o -name 'obj-*' -o -path ./debian/velno -o -path ./debian/velno-board \
+                  -o -path ./debian/tmp -o -path ./debian/.debhelper \) -prune \
              -o -type f -printf '%P\0'
     }
 fi
