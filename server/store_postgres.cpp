@@ -5,10 +5,9 @@
 // run with an atomic upsert, the migrations under an advisory lock.
 #include <pqxx/pqxx>
 
-#include <condition_variable>
-#include <mutex>
 #include <type_traits>
 
+#include "server/free_list.h"
 #include "server/store.h"
 
 namespace velno::board {
@@ -91,7 +90,7 @@ public:
         try {
             for (int i = 0; i < std::max(1, connections); ++i) {
                 connections_.push_back(std::make_unique<pqxx::connection>(url_));
-                free_.push_back(connections_.size() - 1);
+                free_.give(connections_.size() - 1);
             }
             {
                 Lease c(*this);
@@ -183,19 +182,8 @@ public:
 private:
     class Lease {
     public:
-        explicit Lease(PostgresStore& store) : store_(store) {
-            std::unique_lock<std::mutex> lock(store_.mutex_);
-            store_.available_.wait(lock, [this] { return !store_.free_.empty(); });
-            index_ = store_.free_.back();
-            store_.free_.pop_back();
-        }
-        ~Lease() {
-            {
-                std::lock_guard<std::mutex> lock(store_.mutex_);
-                store_.free_.push_back(index_);
-            }
-            store_.available_.notify_one();
-        }
+        explicit Lease(PostgresStore& store) : store_(store), index_(store.free_.take()) {}
+        ~Lease() { store_.free_.give(index_); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         // The connection, opened again if it was lost.
@@ -250,9 +238,7 @@ private:
 
     std::string url_;
     std::vector<std::unique_ptr<pqxx::connection>> connections_;
-    std::vector<std::size_t> free_;
-    std::mutex mutex_;
-    std::condition_variable available_;
+    FreeList<std::size_t> free_;
 };
 
 }  // namespace

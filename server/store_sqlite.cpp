@@ -5,9 +5,9 @@
 // before addRun returns, and only then is the run acknowledged.
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <mutex>
 
+#include "server/free_list.h"
 #include "server/store.h"
 
 namespace velno::board {
@@ -125,7 +125,7 @@ public:
         migrate();
         for (int i = 0; i < std::max(1, connections); ++i) {
             readers_.push_back(std::make_unique<Db>(path));
-            free_.push_back(readers_.back().get());
+            free_.give(readers_.back().get());
         }
     }
 
@@ -226,19 +226,8 @@ public:
 private:
     class Lease {
     public:
-        explicit Lease(SqliteStore& store) : store_(store) {
-            std::unique_lock<std::mutex> lock(store_.readMutex_);
-            store_.readAvailable_.wait(lock, [this] { return !store_.free_.empty(); });
-            db_ = store_.free_.back();
-            store_.free_.pop_back();
-        }
-        ~Lease() {
-            {
-                std::lock_guard<std::mutex> lock(store_.readMutex_);
-                store_.free_.push_back(db_);
-            }
-            store_.readAvailable_.notify_one();
-        }
+        explicit Lease(SqliteStore& store) : store_(store), db_(store.free_.take()) {}
+        ~Lease() { store_.free_.give(db_); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Db& operator*() { return *db_; }
@@ -281,9 +270,7 @@ private:
     Db writer_;
     std::mutex writeMutex_;
     std::vector<std::unique_ptr<Db>> readers_;
-    std::vector<Db*> free_;
-    std::mutex readMutex_;
-    std::condition_variable readAvailable_;
+    FreeList<Db*> free_;
 };
 
 }  // namespace

@@ -18,10 +18,7 @@ export async function loadWasm(url) {
   const length = Number(response.headers.get('Content-Length') ?? NaN);
   const total = encoding === 'identity' && length > 0 ? length : 0;
   if (!response.body) return new Uint8Array(await response.arrayBuffer());
-  const reader = response.body.getReader();
-  const parts = [];
-  let received = 0;
-  const show = () => {
+  const show = (received) => {
     if (total && received <= total) {
       if (bar) {
         bar.max = total;
@@ -32,13 +29,28 @@ export async function loadWasm(url) {
       text.textContent = word('loadingBytes', Math.round(received / 1024));
     }
   };
-  show();
+  show(0);
+  return readStream(response.body, show);
+}
+
+// All the bytes of a stream, one array. `onChunk(received)` is called after
+// each chunk with the count so far; when it throws, the stream is cancelled
+// and the error passed on.
+export async function readStream(stream, onChunk) {
+  const reader = stream.getReader();
+  const parts = [];
+  let received = 0;
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
     parts.push(value);
     received += value.length;
-    show();
+    try {
+      onChunk(received);
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      throw e;
+    }
   }
   const bytes = new Uint8Array(received);
   let at = 0;

@@ -16,7 +16,7 @@ import { Keyboard, readPads } from './input.js';
 import { word, language } from './words.js';
 import { arrange, place, fitDialog, watchScreen } from './layout.js';
 import { TouchControls } from './touch.js';
-import { loadWasm, fromFileHint, keepOffline } from './loading.js';
+import { loadWasm, readStream, fromFileHint, keepOffline } from './loading.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -381,28 +381,12 @@ function replayGame(bytes, name) {
 async function readLimited(response) {
   const declared = Number(response.headers.get('Content-Length') ?? NaN);
   if (declared > REPLAY_LIMIT) throw new Error(tooLarge(declared));
-  const parts = [];
-  let total = 0;
-  if (response.body) {
-    const reader = response.body.getReader();
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.length;
-      if (total > REPLAY_LIMIT) {
-        reader.cancel().catch(() => {});
-        throw new Error(word('tooLargeStream', REPLAY_LIMIT >> 20, REPLAY_LIMIT));
-      }
-      parts.push(value);
+  if (!response.body) return new Uint8Array(0);
+  return readStream(response.body, (received) => {
+    if (received > REPLAY_LIMIT) {
+      throw new Error(word('tooLargeStream', REPLAY_LIMIT >> 20, REPLAY_LIMIT));
     }
-  }
-  const bytes = new Uint8Array(total);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  return bytes;
+  });
 }
 
 async function fetchReplay(url) {
