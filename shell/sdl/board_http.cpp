@@ -53,7 +53,8 @@ public:
         }
         long connectMs = CONNECT_TIMEOUT_MS;
         long totalMs = TOTAL_TIMEOUT_MS;
-        if (deadline.isSet()) {
+        const bool deadlineAtStart = deadline.isSet();
+        if (deadlineAtStart) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline.at() - SendDeadline::Clock::now())
                                   .count();
@@ -126,8 +127,10 @@ public:
         curl_multi_cleanup(multi);
         curl_slist_free_all(headers);
 
-        if (outOfTime) {
+        if (outOfTime || (finished && result == CURLE_OPERATION_TIMEDOUT && deadlineAtStart)) {
             reply.error = "no answer from " + url + " in the time left";
+        } else if (finished && result == CURLE_OPERATION_TIMEDOUT) {
+            reply.error = "no answer from " + url + " in " + std::to_string(totalMs / 1000) + " s";
         } else if (!finished) {
             reply.error = "the request to " + url + " failed";
         } else if (answer.tooLarge) {
