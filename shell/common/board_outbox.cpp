@@ -355,10 +355,20 @@ struct BoardCourier::Shared {
         std::size_t waiting = 0;
         std::string why;
         for (const OutboxReport& report : sendOutbox(folder, settings, *sender, deadline)) {
-            if (report.sent) say("the board: " + describe(report));
-            if (report.fate != OutboxFate::Kept) continue;
+            if (report.fate != OutboxFate::Kept) {
+                say("the board: " + describe(report));
+                continue;
+            }
             ++waiting;
-            if (why.empty()) why = report.sent ? "the board did not take it" : report.note;
+            if (!why.empty()) continue;
+            if (!report.sent) {
+                why = report.note;
+            } else if (report.reply.answered) {
+                why = "the board answered " + std::to_string(report.reply.status) + ": " +
+                      report.reply.error;
+            } else {
+                why = report.reply.error;
+            }
         }
         if (waiting > 0) {
             say(std::to_string(waiting) + (waiting == 1 ? " game waits" : " games wait") +

@@ -140,7 +140,8 @@ grep -q "^HIKARI=$score2\$" "$ini" || fail "the high score $score2 was not saved
 waiting=$(ls "$outbox"/*-hikari-*.vrp)
 [ "$(wc -l <<<"$waiting")" = 1 ] || fail "not one game in the outbox: $waiting"
 cmp -s "$waiting" "$replay" || fail "the outbox's game is not the kept replay"
-grep -q "1 game waits in $outbox" "$WORK/second.err" || fail "no word of the waiting game"
+grep -q "^velno: 1 game waits in $outbox (cannot reach http://127.0.0.1:$PORT: " "$WORK/second.err" ||
+    fail "no word of the waiting game"
 [ "$(sed -n 's/^TOKEN=//p' "$ini")" = "$token" ] || fail "the token changed"
 
 echo "== velno --submit with the board down keeps it, with the board up sends it"

@@ -433,7 +433,7 @@ TEST_F(Outbox, TheCourierEndsByTheDeadlineAndTheGameWaits) {
     EXPECT_TRUE(courier.finish(velno::SendDeadline::Clock::now() + std::chrono::seconds(1)));
     EXPECT_TRUE(waits(first));
     ASSERT_FALSE(said.empty());
-    EXPECT_NE(said.back().find("1 game waits in " + outbox()), std::string::npos) << said.back();
+    EXPECT_EQ(said.back(), "1 game waits in " + outbox() + " (no answer in the time left)");
 }
 
 }  // namespace
