@@ -98,9 +98,12 @@ play_alone() {
         [ "$SECONDS" -lt "$deadline" ] || fail "$1: the game window stayed open"
         sleep 0.2
     done
+    local closed
+    closed=$(date +%s%N)
     # 5 s for the board, and a margin for a loaded machine; more is a hang.
     for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     kill -0 $pid 2>/dev/null && fail "$1: the process did not end within 10 s of the window closing"
+    echo "$1: the process ended about $(( ($(date +%s%N) - closed) / 1000000 )) ms after its window closed"
     RC=0
     wait $pid || RC=$?
     [ "$RC" = 0 ] || fail "$1: exit status $RC"
