@@ -8,20 +8,24 @@
 // with its first paint (banner only), the course caption, the rest of the new
 // game, the timer and the music. Shutdown saves the game (the high score and
 // the replay) and then stops the sound, whichever way the window closed.
+//
+// With a high-score board set, its outbox is sent on a thread of its own
+// from the start; a player's finished game joins the outbox once it is saved,
+// and the process waits for the board at most 5 s after the window closed.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
-#include <optional>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/game_state.h"
