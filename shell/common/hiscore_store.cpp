@@ -86,4 +86,25 @@ HiScoreSave saveStoredHiScore(const std::string& linkPath, const char* key, uint
     return result;
 }
 
+bool editIniFile(const std::string& linkPath,
+                 const std::function<std::string(const std::string&)>& edit, std::string& error) {
+    const std::string path = followLinks(linkPath);
+    const std::string folder = folderOfPath(path);
+    if (!folder.empty() && !makeDirectories(folder)) {
+        error = "cannot write " + path + ": cannot create its folder";
+        return false;
+    }
+    const FileLock lock(path + ".lock");
+    std::string text;
+    ini::Encoding encoding;
+    std::string problem;
+    if (readText(path, text, encoding, problem) == ReadStatus::Failed) {
+        error = "cannot write " + path + ": the existing file cannot be read (" + problem + ")";
+        return false;
+    }
+    const std::string updated = edit(text);
+    if (updated == text) return true;
+    return writeFileAtomically(path, ini::encodeFile(updated, encoding), error);
+}
+
 }  // namespace velno

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velno {
@@ -45,5 +46,14 @@ struct HiScoreSave {
 // `crlf` says so (Windows), else LF.
 HiScoreSave saveStoredHiScore(const std::string& path, const char* key, uint32_t value,
                               bool crlf = false);
+
+// Rewrites the file as a save does (under the same lock, in its own
+// encoding, replaced whole, the folder made if needed): `edit` gets the
+// text stored now (empty when there is no file) and returns the new text;
+// an unchanged text is not written. A file that exists but cannot be read is
+// left alone. False with `error` (naming the file) when nothing was written
+// that had to be.
+bool editIniFile(const std::string& path, const std::function<std::string(const std::string&)>& edit,
+                 std::string& error);
 
 }  // namespace velno

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shell/common/board_settings.h"
+
 #include "velno_version.h"
 
 namespace velno {
@@ -16,6 +18,25 @@ const char USAGE[] =
     "  --demo       let the built-in player play one game; any other key ends it\n"
     "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
     "  --replay F   watch a recorded game again; Escape ends it\n";
+
+const char BOARD_USAGE[] =
+    "usage: velno [--scale N] [--daily] [--board URL] [--name NAME]\n"
+    "       velno [--scale N] [--board URL] [--demo [--course N] | --replay FILE | FILE.vrp]\n"
+    "       velno --submit [--board URL] [--name NAME]\n"
+    "       velno --version | --help\n"
+    "  --scale N    show the game N times its size (default: the largest that fits)\n"
+    "  --demo       let the built-in player play one game; any other key ends it\n"
+    "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
+    "  --replay F   watch a recorded game again; Escape ends it\n"
+    "  --daily      play the day's challenge (UTC) on the course chosen: the day's\n"
+    "               game, the same for every player\n"
+    "  --board URL  send your finished games to the high-score board at URL\n"
+    "               (http:// or https://); remembered as URL= in [BOARD] of VELNO.INI\n"
+    "  --name NAME  your name on the board, 1 to 16 characters (default: your login\n"
+    "               name); remembered as NAME= in [BOARD]\n"
+    "  --submit     send the games waiting in the outbox now and print each answer\n"
+    "With a board set, each finished game goes to the outbox folder beside the\n"
+    "replays and is sent in the background; what could not be sent waits there.\n";
 
 bool parseNumber(const std::string& text, int low, int high, int& out) {
     char* end = nullptr;
@@ -31,9 +52,11 @@ bool parseNumber(const std::string& text, int low, int high, int& out) {
 }  // namespace
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, int& exitCode,
-                  std::string& message) {
+                  std::string& message, BoardOptions board) {
+    const bool withBoard = board == BoardOptions::Available;
+    const char* const usage = withBoard ? BOARD_USAGE : USAGE;
     auto bad = [&](const std::string& line) {
-        message = "velno: " + line + "\n" + USAGE;
+        message = "velno: " + line + "\n" + usage;
         exitCode = 2;
         return false;
     };
@@ -54,12 +77,31 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, int& e
             if (i + 1 >= args.size()) return bad("--replay needs a file");
             if (!options.replay.empty()) return bad("one replay at a time");
             options.replay = args[++i];
+        } else if (arg == "--daily" || arg == "--submit" || arg == "--board" ||
+                   arg == "--name") {
+            if (!withBoard) return bad(arg + " is not available in this build");
+            if (arg == "--daily") {
+                options.daily = true;
+            } else if (arg == "--submit") {
+                options.submit = true;
+            } else {
+                if (i + 1 >= args.size()) return bad(arg + (arg == "--board" ? " needs a URL" : " needs a name"));
+                const std::string& value = args[++i];
+                std::string reason;
+                if (arg == "--board") {
+                    if (!isBoardUrl(value, reason)) return bad("bad board address " + value + ": " + reason);
+                    options.board = value;
+                } else {
+                    if (!isBoardName(value, reason)) return bad("bad name " + value + ": " + reason);
+                    options.name = value;
+                }
+            }
         } else if (arg == "--version") {
             message = "velno " VELNO_VERSION "\n";
             exitCode = 0;
             return false;
         } else if (arg == "--help" || arg == "-h") {
-            message = USAGE;
+            message = usage;
             exitCode = 0;
             return false;
         } else if (!arg.empty() && arg[0] != '-') {
@@ -71,6 +113,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, int& e
     }
     if (options.demo && !options.replay.empty()) {
         return bad("--demo and --replay exclude each other");
+    }
+    if (options.daily && (options.demo || !options.replay.empty())) {
+        return bad("--daily is a game of the player's, not with --demo or --replay");
+    }
+    if (options.submit && (options.demo || options.daily || !options.replay.empty() ||
+                           options.scale != 0)) {
+        return bad("--submit goes with --board and --name only");
     }
     if (courseGiven && !options.demo) {
         // Outside the demo the course is chosen in the course dialog.

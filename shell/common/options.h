@@ -15,7 +15,16 @@ struct Options {
     // a replay opened with, or dropped on, the game): play a recorded game
     // back, no dialogs, no file
     std::string replay;
+    // The high-score board (where the build has it):
+    bool daily = false;  // --daily: the day's challenge on the course chosen
+    bool submit = false;  // --submit: send the outbox now, print each answer, no window
+    std::string board;    // --board URL: the board, for this start and the next
+    std::string name;     // --name NAME: the name on the board, remembered
 };
+
+// Whether the build can send games to a board: without it the board's
+// options are refused as "not available in this build".
+enum class BoardOptions { Unavailable, Available };
 
 // Fills `options` from the arguments (without the program's name). Returns
 // false when the program should end at once with `exitCode`: 0 after --help
@@ -24,6 +33,6 @@ struct Options {
 // `message`: a successful one on standard output, a mistake on standard
 // error (or in a message box).
 bool parseOptions(const std::vector<std::string>& args, Options& options, int& exitCode,
-                  std::string& message);
+                  std::string& message, BoardOptions board = BoardOptions::Unavailable);
 
 }  // namespace velno

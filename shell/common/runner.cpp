@@ -16,6 +16,12 @@ GamePlan GamePlan::player(int32_t course) {
     return plan;
 }
 
+GamePlan GamePlan::daily(int32_t course, const CivilDate& date) {
+    GamePlan plan = player(course);
+    plan.seed = dailySeed(date, course);
+    return plan;
+}
+
 GamePlan GamePlan::bot(int32_t course) {
     GamePlan plan;
     plan.source = InputSource::Bot;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "shell/common/daily_seed.h"
 #include "shell/common/game_keys.h"
 #include "shell/common/replay.h"
 
@@ -81,6 +82,8 @@ struct GamePlan {
     bool record = true;
 
     static GamePlan player(int32_t course);
+    // The player's game of a day's challenge: the day's seed for the course.
+    static GamePlan daily(int32_t course, const CivilDate& date);
     static GamePlan bot(int32_t course);
     static GamePlan playback(Replay replay);
     static GamePlan scripted(int32_t course, std::vector<InputRun> script);

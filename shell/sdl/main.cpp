@@ -8,15 +8,24 @@
 // with its first paint (banner only), the course caption, the rest of the new
 // game, the timer and the music. Shutdown saves the game (the high score and
 // the replay) and then stops the sound, whichever way the window closed.
+//
+// With a high-score board set, its outbox is sent on a thread of its own
+// from the start; a player's finished game joins the outbox once it is saved,
+// and the process waits for the board at most 5 s after the window closed.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/game_state.h"
@@ -24,11 +33,14 @@
 #include "render/catalogue.h"
 #include "shell/common/replay.h"
 #include "shell/common/arguments.h"
+#include "shell/common/board_outbox.h"
+#include "shell/common/daily_seed.h"
 #include "shell/common/options.h"
 #include "shell/common/runner.h"
 #include "shell/common/tick_report.h"
 #include "shell/sdl/app_identity.h"
 #include "shell/sdl/audio.h"
+#include "shell/sdl/board_http.h"
 #include "shell/sdl/dialogs.h"
 #include "shell/sdl/hiscore_file.h"
 #include "shell/sdl/outside_events.h"
@@ -345,6 +357,14 @@ void runMessageLoop() {
 // Where the high scores (and beside them the replays) are kept.
 std::string iniPath;
 bool gameSaved = false;
+// The day of the challenge a --daily game plays.
+std::optional<velno::CivilDate> dailyDate;
+// The high-score board, when one is set: what sends the outbox in the
+// background (none: no board, no traffic), and when the game's window closed
+// (the sending ends 5 s after).
+velno::BoardCourier* boardCourier = nullptr;
+constexpr auto BOARD_GRACE = std::chrono::seconds(5);
+std::optional<std::chrono::steady_clock::time_point> windowClosedAt;
 // What the end of the game asked for.
 velno::GameEnd gameEnd;
 
@@ -371,6 +391,19 @@ void saveGame() {
                          error.c_str());
         }
     }
+    // Only now, with the high score and the replay saved: the player's game
+    // that ended in the game over goes to the board (one closed before that
+    // is no finished game, the board would refuse it).
+    if (boardCourier != nullptr && end.keepsReplay && gameState.phase == PHASE_GAMEOVER) {
+        std::string file;
+        std::string error;
+        if (velno::putInOutbox(velno::outboxFolderOf(iniPath), end.recording, dailyDate, file,
+                               error)) {
+            boardCourier->sendAgain();
+        } else {
+            std::fprintf(stderr, "velno: this game does not go to the board: %s\n", error.c_str());
+        }
+    }
 }
 
 // The game's end closes the window: hidden now, destroyed by SDL_Quit. SDL
@@ -380,6 +413,7 @@ void saveGame() {
 void closeGameWindow() {
     if (windowClosed) return;
     windowClosed = true;
+    windowClosedAt = std::chrono::steady_clock::now();
     if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (gameWindow != nullptr) SDL_HideWindow(gameWindow);
@@ -402,6 +436,60 @@ public:
 };
 SdlScreen screen;
 
+// The user's login name, the board's name when none is set.
+std::string loginName() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr) {
+        return pw->pw_name;
+    }
+    const char* user = std::getenv("USER");
+    return user != nullptr ? user : "";
+}
+
+void sayOnStderr(const std::string& line) {
+    std::fprintf(stderr, "velno: %s\n", line.c_str());
+}
+
+// velno --submit: the outbox sent now, one line per game on stdout; 0 when
+// nothing is left to send.
+int submitOutbox(const velno::Options& options) {
+    const std::string ini = velno::hiScoreFilePath();
+    velno::BoardSettings stored;
+    std::string problem;
+    if (!velno::loadBoardSettings(ini, stored, problem)) {
+        std::fprintf(stderr, "velno: cannot read %s (%s)\n", ini.c_str(), problem.c_str());
+        return 1;
+    }
+    if (options.board.empty() && !stored.configured()) {
+        std::fprintf(stderr,
+                     "velno: no board to send to: give --board URL, or set URL= in the [BOARD] "
+                     "section of %s\n",
+                     ini.c_str());
+        return 2;
+    }
+    velno::BoardSettings settings;
+    std::string error;
+    if (!velno::settleBoardSettings(ini, velno::BoardSettings{options.board, options.name, ""},
+                                    loginName(), settings, error)) {
+        std::fprintf(stderr, "velno: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string folder = velno::outboxFolderOf(ini);
+    const std::shared_ptr<velno::BoardSender> sender = velno::makeHttpBoardSender();
+    const velno::SendDeadline noDeadline;
+    const std::vector<velno::OutboxReport> reports =
+        velno::sendOutbox(folder, settings, *sender, noDeadline);
+    if (reports.empty()) {
+        std::printf("velno: no game waits in %s\n", folder.c_str());
+        return 0;
+    }
+    bool left = false;
+    for (const velno::OutboxReport& report : reports) {
+        std::printf("%s: %s\n", report.file.c_str(), velno::describe(report).c_str());
+        left = left || report.fate == velno::OutboxFate::Kept;
+    }
+    return left ? 1 : 0;
+}
+
 }  // namespace
 
 // ---- Entry ---------------------------------------------------------------
@@ -414,11 +502,14 @@ int main(int argc, char** argv) {
         int exitCode = 0;
         std::string message;
         if (!velno::parseOptions(velno::programArguments(argc, argv), options, exitCode,
-                                 message)) {
+                                 message,
+                                 velno::boardClientAvailable() ? velno::BoardOptions::Available
+                                                               : velno::BoardOptions::Unavailable)) {
             std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
             return exitCode;
         }
     }
+    if (options.submit) return submitOutbox(options);
     if (!options.replay.empty()) {
         Replay replay;
         std::string error;
@@ -446,6 +537,24 @@ int main(int argc, char** argv) {
     // The high-score file's place.
     iniPath = velno::hiScoreFilePath();
 
+    // With a board set (in the file or on the command line), the outbox is
+    // sent in the background from now on; the player's finished game joins it.
+    std::unique_ptr<velno::BoardCourier> courier;
+    {
+        velno::BoardSettings stored;
+        std::string problem;
+        if (!velno::loadBoardSettings(iniPath, stored, problem)) {
+            std::fprintf(stderr, "velno: cannot read %s (%s); nothing goes to the board\n",
+                         iniPath.c_str(), problem.c_str());
+        } else if (stored.configured() || !options.board.empty()) {
+            courier = std::make_unique<velno::BoardCourier>(
+                iniPath, velno::BoardSettings{options.board, options.name, ""}, loginName(),
+                velno::makeHttpBoardSender(), sayOnStderr);
+            courier->start();
+            boardCourier = courier.get();
+        }
+    }
+
     if (options.replay.empty() && !options.demo) {
         int course = -1;
         velno::DialogUi ui;
@@ -464,7 +573,15 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 0;
         }
-        runner.plan(velno::GamePlan::player(course));
+        if (options.daily) {
+            dailyDate = velno::utcDateOf(static_cast<int64_t>(std::time(nullptr)));
+            runner.plan(velno::GamePlan::daily(course, *dailyDate));
+            std::fprintf(stderr, "velno: the daily challenge of %s on %s\n",
+                         velno::formatDate(*dailyDate).c_str(),
+                         std::string(velno::courseSlug(course)).c_str());
+        } else {
+            runner.plan(velno::GamePlan::player(course));
+        }
     }
     const int course = runner.course();
 
@@ -502,7 +619,9 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(canvasReadyMs - sdlReadyMs),
                      static_cast<unsigned long long>(now - canvasReadyMs));
     }
-    SDL_SetWindowTitle(gameWindow, velno::sjisToUtf8(COURSES[course].caption).c_str());
+    std::string caption = velno::sjisToUtf8(COURSES[course].caption);
+    if (dailyDate) caption += " (daily challenge " + velno::formatDate(*dailyDate) + ")";
+    SDL_SetWindowTitle(gameWindow, caption.c_str());
     // The random source is seeded from the clock (a replay's own seed wins),
     // and the stored high score is read for the player's games only.
     const uint32_t storedHiScore = runner.isPlayersGame()
@@ -531,5 +650,17 @@ int main(int argc, char** argv) {
     velno::shutDownAudio(status);
     joysticks.close();
     SDL_Quit();
+    // The board gets at most 5 s after the window closed; what it did not
+    // take by then stays in the outbox for the next start.
+    if (courier != nullptr) {
+        boardCourier = nullptr;
+        const auto closed = windowClosedAt.value_or(std::chrono::steady_clock::now());
+        if (!courier->finish(closed + BOARD_GRACE)) {
+            std::fputs("velno: the board did not answer in time; the game waits in the outbox\n",
+                       stderr);
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+    }
     return status;
 }

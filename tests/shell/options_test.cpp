@@ -98,4 +98,76 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"-x"}, false, 2, false, 0, 0}),
     caseName);
 
+// The board's options, in a build that has the board (the Linux game), and
+// refused as not available where it has not (the Windows game).
+struct BoardCase {
+    std::vector<const char*> args;
+    bool proceed;
+    bool daily = false;
+    bool submit = false;
+    const char* board = "";
+    const char* name = "";
+    const char* mistake = "";  // part of the line that says what is wrong
+};
+
+class BoardOptions : public ::testing::TestWithParam<BoardCase> {};
+
+TEST_P(BoardOptions, Parse) {
+    const BoardCase& c = GetParam();
+    const std::vector<std::string> args(c.args.begin(), c.args.end());
+    velno::Options options;
+    int exitCode = -1;
+    std::string message;
+    const bool proceed = velno::parseOptions(args, options, exitCode, message,
+                                             velno::BoardOptions::Available);
+    ASSERT_EQ(proceed, c.proceed) << message;
+    if (!proceed) {
+        EXPECT_EQ(exitCode, 2);
+        EXPECT_EQ(message.rfind(std::string("velno: ") + c.mistake, 0), 0u) << message;
+        EXPECT_NE(message.find("--submit"), std::string::npos) << message;  // the usage
+        return;
+    }
+    EXPECT_EQ(options.daily, c.daily);
+    EXPECT_EQ(options.submit, c.submit);
+    EXPECT_EQ(options.board, c.board);
+    EXPECT_EQ(options.name, c.name);
+
+    // Without the board, the same command line is refused, never ignored.
+    if (c.daily || c.submit || c.board[0] != '\0' || c.name[0] != '\0') {
+        velno::Options without;
+        EXPECT_FALSE(velno::parseOptions(args, without, exitCode, message));
+        EXPECT_EQ(exitCode, 2);
+        EXPECT_NE(message.find("is not available in this build"), std::string::npos) << message;
+        EXPECT_EQ(message.find("--submit", message.find('\n')), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BoardOptions,
+    ::testing::Values(
+        BoardCase{{"--daily"}, true, true},
+        BoardCase{{"--daily", "--scale", "2", "--board", "https://b.example/velno"}, true, true,
+                  false, "https://b.example/velno"},
+        BoardCase{{"--submit"}, true, false, true},
+        BoardCase{{"--submit", "--board", "http://127.0.0.1:8080", "--name", "ありす"}, true,
+                  false, true, "http://127.0.0.1:8080", "ありす"},
+        BoardCase{{"--board", "http://b.example", "--demo"}, true, false, false,
+                  "http://b.example"},
+        BoardCase{{"--name", "Alice"}, true, false, false, "", "Alice"},
+        BoardCase{{"--board", "ftp://b.example"}, false, false, false, "", "",
+                  "bad board address ftp://b.example"},
+        BoardCase{{"--board"}, false, false, false, "", "", "--board needs a URL"},
+        BoardCase{{"--name", " Alice"}, false, false, false, "", "", "bad name"},
+        BoardCase{{"--name", "seventeen letters"}, false, false, false, "", "", "bad name"},
+        BoardCase{{"--name"}, false, false, false, "", "", "--name needs a name"},
+        BoardCase{{"--daily", "--demo"}, false, false, false, "", "", "--daily"},
+        BoardCase{{"--daily", "best.vrp"}, false, false, false, "", "", "--daily"},
+        BoardCase{{"--submit", "--daily"}, false, false, false, "", "", "--submit"},
+        BoardCase{{"--submit", "--replay", "a.vrp"}, false, false, false, "", "", "--submit"},
+        BoardCase{{"--submit", "--scale", "2"}, false, false, false, "", "", "--submit"}),
+    [](const ::testing::TestParamInfo<BoardCase>& info) {
+        return caseName(::testing::TestParamInfo<OptionCase>(
+            OptionCase{info.param.args, false, 0, false, 0, 0}, info.index));
+    });
+
 }  // namespace

@@ -127,6 +127,22 @@ TEST_F(Runner, PlayerGameIsRecordedSavedAndPlaysBackToTheSameEnd) {
     EXPECT_EQ(gameState.hiScore, std::max<uint32_t>(70, score));  // from the recorded stored score
 }
 
+// The day's challenge is a player's game with the day's seed, whatever the
+// clock says, recorded with it (the board checks it against the date).
+TEST_F(Runner, ADailyGamePlaysTheDaysSeed) {
+    const velno::CivilDate day{2026, 12, 13};
+    const velno::GameEnd end = playToEnd(GamePlan::daily(COURSE_ISDN, day), 777, 0, sweep, 50);
+    EXPECT_EQ(runner.source(), InputSource::Player);
+    EXPECT_EQ(runner.course(), COURSE_ISDN);
+    EXPECT_EQ(end.recording.seed, 2510682019u);  // "velno daily 2026-12-13 isdn"
+    EXPECT_EQ(end.recording.seed, velno::dailySeed(day, COURSE_ISDN));
+    EXPECT_TRUE(end.savesHiScore);
+    EXPECT_TRUE(end.keepsReplay);
+    const velno::GameEnd other =
+        playToEnd(GamePlan::daily(COURSE_ISDN, velno::CivilDate{2026, 12, 14}), 777, 0, sweep, 50);
+    EXPECT_NE(other.recording.seed, end.recording.seed);
+}
+
 // Each plan through to its end: who gives the input, what is saved and kept.
 TEST_F(Runner, EveryPlanEndsAsItsSourceSays) {
     Replay part;
