@@ -18,6 +18,7 @@ const TOKEN_LENGTH = 32;
 const TOKEN_ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
 const NAME_KEY = 'velno/board-name';
 const TOKEN_KEY = 'velno/board-token';
+const ORIGIN_KEY = 'velno/board-origin';  // the page's origin answered as a board
 const DAY_MS = 86400000;
 
 // ---- Pure pieces -------------------------------------------------------------
@@ -118,6 +119,14 @@ function store(key, value) {
   }
 }
 
+function forget(key) {
+  try {
+    localStorage.removeItem(key);
+  } catch (e) {
+    // Nothing kept.
+  }
+}
+
 // The browser's token, made at its first use.
 function browserToken() {
   let token = stored(TOKEN_KEY);
@@ -206,15 +215,29 @@ export class Board {
   // Finds the board: `choice` from chooseBoard. The page's own origin is a
   // board only when it answers the day's seeds; anything else (no server
   // behind the page, no network, a static server's 404) is no board, quietly.
+  // A page that found its origin's board once and is now offline (played
+  // from the service worker's copy) keeps offering it: a game played
+  // offline can be sent once the network is back.
   async find(choice) {
     if (!choice) return;
     if (choice.probe) {
+      let response;
       try {
-        const response = await fetch(`${choice.base}api/v1/daily`, { cache: 'no-store' });
-        if (!response.ok || !/json/.test(response.headers.get('Content-Type') ?? '')) return;
-        if (!isDailyAnswer(await response.json())) return;
+        response = await fetch(`${choice.base}api/v1/daily`, { cache: 'no-store' });
       } catch (e) {
-        return;
+        if (stored(ORIGIN_KEY) !== choice.base) return;
+        response = null;
+      }
+      if (response) {
+        let answer = null;
+        if (response.ok && /json/.test(response.headers.get('Content-Type') ?? '')) {
+          answer = await response.json().catch(() => null);
+        }
+        if (!isDailyAnswer(answer)) {
+          if (stored(ORIGIN_KEY) === choice.base) forget(ORIGIN_KEY);
+          return;
+        }
+        store(ORIGIN_KEY, choice.base);
       }
     }
     this.base = choice.base;

@@ -7,14 +7,16 @@
 //     send says the board could not be reached, and sent again it gets its
 //     rank; the same game cannot be sent twice; the token and the name are
 //     kept in localStorage;
-//   - the page served by the board finds it by asking the day's seeds; a
-//     page with no board behind it asks once and shows nothing of it;
+//   - the page served by the board finds it by asking the day's seeds, and
+//     offline (from the service worker) still offers it; a page with no
+//     board behind it asks once and shows nothing of it;
 //   - ?daily plays the day's challenge (the board's seed for the course), the
 //     page says so, the name is the one kept, and its run lands on today's
 //     daily board;
 //   - the board view lists each course's runs all-time and today's, names as
-//     plain text (a name of markup shows its characters); a row's button
-//     plays its run back in the page to the end, with the board's score;
+//     plain text (a name of markup shows its characters); each row has a
+//     button, and a click on a row plays its run back in the page to the
+//     end, with the board's score;
 //   - the service worker keeps none of the board's answers; axe-core finds
 //     nothing serious in the board view; screenshots on a phone and a desktop.
 //   node board_test.mjs SITE_DIR VELNO_BOARD OUT_DIR
@@ -44,9 +46,11 @@ function startBoard(dbDir) {
     const timer = setTimeout(() => failed('no port in 20 s'), 20000);
     child.on('exit', (code) => failed(`ended with ${code}`));
     child.stderr.on('data', (d) => { output += d; });
+    let port = null;
     child.stdout.on('data', (d) => {
       output += d;
-      const port = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output)?.[1];
+      if (port) return;
+      port = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output)?.[1];
       if (!port) return;
       clearTimeout(timer);
       child.removeAllListeners('exit');
@@ -168,7 +172,19 @@ try {
   await daily.reload();
   await waitForState(daily, 'dialog');
   await daily.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
-  await daily.locator('#board-open').waitFor({ state: 'attached' });
+  const boardFound = () => daily.waitForFunction(() => !document.getElementById('board-open').hidden, null,
+    { timeout: 10000 });
+  await boardFound();
+  // Offline, the page from the service worker's copy still offers the board
+  // it found before (a game played offline is sent once the network is back).
+  await browser.context.setOffline(true);
+  await daily.reload();
+  await waitForState(daily, 'dialog');
+  await boardFound();
+  await browser.context.setOffline(false);
+  await daily.reload();
+  await waitForState(daily, 'dialog');
+  await boardFound();
   await agreeAndPlay(daily);
   const said = await text(daily, '#status');
   check(said === `The daily challenge of ${today}, Optical fibre.`, `a daily game's status: "${said}"`);
@@ -232,13 +248,16 @@ try {
   });
   check(cached.length > 0 && !cached.some((u) => u.includes('/api/')), `cached: ${cached.filter((u) => u.includes('/api/'))}`);
 
-  // A row's button (by the keyboard) plays its run back to the end.
+  // Each row has its button for the keyboard; a click on the row plays its
+  // run back to the end.
   await daily.click('#board-open');
   await showBoard(daily, 3, 'all');
-  const watch = daily.locator('#board-table tbody tr', { hasText: MARKUP_NAME }).locator('button');
+  const row = daily.locator('#board-table tbody tr', { hasText: MARKUP_NAME });
+  const watch = row.locator('button');
   check(await watch.getAttribute('aria-label') === `Watch the run of ${MARKUP_NAME}`, 'the row button\'s name');
   await watch.focus();
-  await daily.keyboard.press('Enter');
+  check(await daily.evaluate(() => document.activeElement.classList.contains('board-watch')), 'the row button takes no focus');
+  await row.locator('td.board-name').click();
   await waitForState(daily, 'playing', 20000);
   check(await daily.locator('#board').isHidden(), 'the board view over the replay');
   await waitForState(daily, 'over', 120000);
@@ -252,13 +271,9 @@ try {
 
   check(errors.length === 0, `page errors: ${errors.join('; ')}`);
 } finally {
-  console.log('closing browser');
   await browser.close();
-  console.log('closing harness');
   await harness.close();
-  console.log('stopping board');
   await board.stop();
-  console.log('stopped');
   fs.rmSync(dbDir, { recursive: true, force: true });
 }
 console.log('web board test passed');
