@@ -170,7 +170,7 @@ const WORDS = {
     boardScore: 'スコア',
     boardTime: '時間',
     boardDate: '日付',
-    boardReplay: 'リプレイ',
+    boardReplay: '再生',
     boardWatch: '再生',
     boardWatchName: (name) => `${name} のプレイを再生`,
     boardLoading: 'ランキングを読み込んでいます…',
