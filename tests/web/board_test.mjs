@@ -18,7 +18,7 @@
 //     button, and a click on a row plays its run back in the page to the
 //     end, with the board's score;
 //   - the service worker keeps none of the board's answers; axe-core finds
-//     nothing serious in the board view; screenshots on a phone and a desktop.
+//     nothing serious in the send form and the board view; screenshots on a phone and a desktop.
 //   node board_test.mjs SITE_DIR VELNO_BOARD OUT_DIR
 import fs from 'node:fs';
 import os from 'node:os';
@@ -118,6 +118,7 @@ try {
   await page.locator('#board-send').waitFor({ state: 'visible', timeout: 10000 });
   check(await page.inputValue('#board-name') === '', 'a name in a fresh browser');
   check(await text(page, '#board-send-button') === 'Send to the board', 'the send button\'s text');
+  await audit(page, 'the send form');
   await page.setViewportSize({ width: 390, height: 844 });
   await page.screenshot({ path: out('send-phone.png') });
   await page.setViewportSize({ width: 1280, height: 800 });
