@@ -191,6 +191,9 @@ struct Answer {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string route = "other";
     std::optional<std::filesystem::path> file;  // a static file instead of body
+    // Readable by a page from any origin (the API's answers): no cookies or
+    // other credentials are ever taken, so any origin is safe.
+    bool anyOrigin = false;
 };
 
 Answer jsonAnswer(http::status status, const json& value, std::string route) {
@@ -376,7 +379,9 @@ private:
         keepAlive_ = false;
         linger_ = true;
         version_ = 11;
-        send(errorAnswer(status, message, "refused"));
+        Answer answer = errorAnswer(status, message, "refused");
+        answer.anyOrigin = true;  // a page sending a run reads why it was refused
+        send(std::move(answer));
     }
 
     void send(Answer answer) {
@@ -402,10 +407,11 @@ private:
                 answer = errorAnswer(http::status::not_found, "no such file", answer.route);
             }
             http::response<http::string_body> res{answer.status, version_};
-            res.set(http::field::content_type, answer.contentType);
+            if (!answer.contentType.empty()) res.set(http::field::content_type, answer.contentType);
             res.set(http::field::server, "velno-board");
             res.set(http::field::cache_control, "no-store");
             res.set("X-Content-Type-Options", "nosniff");
+            if (answer.anyOrigin) res.set(http::field::access_control_allow_origin, "*");
             for (const auto& [k, v] : answer.headers) res.set(k, v);
             res.keep_alive(keep);
             res.body() = std::move(answer.body);
@@ -518,8 +524,26 @@ void BoardServer::handle(Request req, const std::string& address, std::function<
     const bool get = method == http::verb::get || method == http::verb::head;
     try {
         if (parts.size() >= 2 && parts[0] == "api" && parts[1] == "v1") {
-            // POST /api/v1/runs
+            // The API answers pages of any origin (a page elsewhere pointed
+            // at this board).
+            done = [done = std::move(done)](Answer a) {
+                a.anyOrigin = true;
+                done(std::move(a));
+            };
+            // POST /api/v1/runs, and the browser's question before a page
+            // of another origin posts one (its token and its body's type
+            // are not what a plain form sends).
             if (parts.size() == 3 && parts[2] == "runs") {
+                if (method == http::verb::options) {
+                    Answer a;
+                    a.status = http::status::no_content;
+                    a.contentType.clear();
+                    a.headers = {{"Access-Control-Allow-Methods", "POST"},
+                                 {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                                 {"Access-Control-Max-Age", "86400"}};
+                    a.route = "submit";
+                    return done(std::move(a));
+                }
                 if (method != http::verb::post) {
                     return done(errorAnswer(http::status::method_not_allowed, "runs are sent with POST", "submit"));
                 }

@@ -37,12 +37,15 @@ self.addEventListener('activate', (event) => {
 });
 
 // The site's files from the cache; the page itself whatever its query
-// (?demo, ?course=N, ?replay=...). Anything else (a replay's address, a file
+// (?demo, ?course=N, ?replay=..., ?daily, ?board=...). Anything else (a replay's address, a file
 // asked for with a query) goes to the network as without a service worker.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || !request.url.startsWith(SCOPE)) return;
   const url = new URL(request.url);
+  // The board's answers (/api/...) are never kept: a board read or a run
+  // sent always goes to the server.
+  if (url.pathname.startsWith('/api/')) return;
   let path = decodeURIComponent(url.pathname.slice(new URL(SCOPE).pathname.length));
   if (path === '') path = 'index.html';
   if (path === 'index.html' ? request.mode !== 'navigate' && url.search : url.search) return;

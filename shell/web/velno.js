@@ -17,6 +17,7 @@ import { word, language } from './words.js';
 import { arrange, place, fitDialog, watchScreen } from './layout.js';
 import { TouchControls } from './touch.js';
 import { loadWasm, readStream, fromFileHint, keepOffline } from './loading.js';
+import { Board, chooseBoard, utcDay, dayText } from './board.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -56,6 +57,13 @@ let dialogs = null;        // the dialogs while they are up
 let firstFrameMs = null;   // page clock when the first game frame showed
 let stopped = false;       // the replay was stopped before its end
 let pageTitle = null;      // the page's title before a game's caption took it
+let dailyDate = null;      // the date of the daily challenge being played (?daily), or null
+// The high-score board, when there is one (board.js): a finished game may
+// be sent to it, and its runs play back here.
+const board = new Board(bar, status, {
+  watch: (url) => fetchReplay(url),
+  course: () => (velno ? velno.x.velno_course() : 0),
+});
 
 function setState(state) {
   document.body.dataset.state = state;
@@ -211,6 +219,7 @@ function clearLastGame() {
   replayLink.removeAttribute('href');
   replayLink.removeAttribute('download');
   replayLink.hidden = true;
+  board.forget();
 }
 
 function startGame() {
@@ -219,13 +228,21 @@ function startGame() {
   clearLastGame();
   const course = velno.x.velno_course();
   const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
-  const seed = (Math.floor(Date.now() + performance.now())) >>> 0;
+  let seed = (Math.floor(Date.now() + performance.now())) >>> 0;
+  // ?daily: the player's game takes the day's challenge (its UTC date).
+  dailyDate = null;
+  if (mode === 'player' && params.has('daily')) {
+    const day = utcDay(Date.now());
+    dailyDate = dayText(day);
+    seed = velno.x.velno_daily_seed(day, course) >>> 0;
+  }
   nextTick = velno.x.velno_start(seed, stored, clockMs()) >>> 0;
   present(true);
   pageTitle ??= document.title;
   document.title = velno.caption();
   setState('playing');
-  say(mode === 'demo' ? word('demoPlaying') : mode === 'replay' ? word('replayPlaying') : '');
+  say(mode === 'demo' ? word('demoPlaying') : mode === 'replay' ? word('replayPlaying') :
+    dailyDate ? word('dailyPlaying', dailyDate, course) : '');
   // The built-in player and replays start without a gesture: silent until one.
   soundHint.hidden = mode === 'player' || soundRunning();
   sound.startMusic();
@@ -254,7 +271,10 @@ function gameOver() {
   const messages = [];
   const failed = saveHiScore();
   if (failed) messages.push(failed);
-  if (velno.x.velno_keeps_result()) offerReplay();
+  if (velno.x.velno_keeps_result()) {
+    const bytes = offerReplay();
+    if (velno.x.velno_phase() === PHASE_GAMEOVER) board.offer(bytes, velno.x.velno_course(), dailyDate);
+  }
   if (mode === 'replay') {
     const difference = velno.playbackDifference();
     messages.push(stopped ? word('replayStopped') :
@@ -280,6 +300,7 @@ function offerReplay() {
     `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
   replayLink.download = `${velno.hiScoreKey()}-${stamp}.vrp`;
   replayLink.hidden = false;
+  return bytes;
 }
 
 // Ends a game that is still running (a replay dropped on the page, the page
@@ -533,6 +554,7 @@ async function main() {
     return;
   }
   keepOffline();
+  board.find(chooseBoard(location.href));
   velno.x.velno_init();
   keyboard = new Keyboard(velno.keyNames());
   touch.useKeys(velno.keyNames());

@@ -17,6 +17,7 @@
 #include "core/game_state.h"
 #include "render/baked_glyphs.h"
 #include "render/frame_canvas.h"
+#include "shell/common/daily_seed.h"
 #include "shell/common/dialog_logic.h"
 #include "shell/common/effect_channel.h"
 #include "shell/common/ini.h"
@@ -248,6 +249,15 @@ VELNO_EXPORT(velno_recording) const char* velnoRecording() {
 // what differs.
 VELNO_EXPORT(velno_playback_difference) const char* velnoPlaybackDifference() {
     return give(runner.finish().playbackDifference);
+}
+
+// ---- The daily challenge -----------------------------------------------------
+
+// The seed of the daily challenge of `course` on the UTC day `days` after
+// 1970-01-01 (the game's and the board's one function); 0 for no course.
+VELNO_EXPORT(velno_daily_seed) uint32_t velnoDailySeed(double days, int32_t course) {
+    if (course < 0 || course >= COURSE_COUNT || !(days >= 0 && days < 3000000)) return 0;
+    return velno::dailySeed(velno::civilFromDays(static_cast<int64_t>(days)), course);
 }
 
 // ---- High scores: the INI text kept by the page ----------------------------

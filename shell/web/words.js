@@ -6,6 +6,12 @@
 //
 // A word is a string or a function of its arguments; every key is in every
 // language.
+// The courses' names (the game's window captions name them so).
+const COURSE_NAMES = {
+  en: ['Dial-up', 'ISDN', 'ADSL', 'Optical fibre'],
+  ja: ['ダイヤルアップ', 'ISDN', 'ADSL', '光'],
+};
+
 const WORDS = {
   en: {
     // The bar and the game's messages.
@@ -58,6 +64,40 @@ const WORDS = {
     touchLeft: 'Left',
     touchRight: 'Right',
     touchFire: 'Fire',
+
+    // The high-score board.
+    boardOpen: 'Board',
+    boardTitle: 'High-score board',
+    boardName: 'Name',
+    boardSend: 'Send to the board',
+    boardSending: 'Sending the game to the board…',
+    boardRank: (rank, course) => `Rank ${rank} on the board of ${COURSE_NAMES.en[course]}.`,
+    boardDailyRank: (rank) => `Rank ${rank} on today's daily challenge.`,
+    boardRefused: (why) => `The board did not take the game: ${why}`,
+    boardUnreachable: 'The board could not be reached: try again.',
+    boardNameEmpty: 'Type a name to send the game under.',
+    boardNameLong: (max) => `A name is at most ${max} characters.`,
+    boardCourse: 'Course',
+    boardKind: 'Runs',
+    boardAllTime: 'All time',
+    boardDaily: 'Today\'s daily challenge',
+    boardCaptionAll: (course) => `The best runs of ${COURSE_NAMES.en[course]}, all time`,
+    boardCaptionDaily: (course, date) => `The best runs of ${COURSE_NAMES.en[course]}, daily challenge of ${date}`,
+    boardRankHead: 'Rank',
+    boardPlayer: 'Name',
+    boardScore: 'Score',
+    boardTime: 'Time',
+    boardDate: 'Date',
+    boardReplay: 'Replay',
+    boardWatch: 'Watch',
+    boardWatchName: (name) => `Watch the run of ${name}`,
+    boardLoading: 'Reading the board…',
+    boardEmpty: 'No runs yet.',
+    boardBadAnswer: 'not an answer of the board',
+    boardUnreachableShort: 'no answer',
+    boardNotRead: (why) => `The board could not be read: ${why}`,
+    courseName: (course) => COURSE_NAMES.en[course],
+    dailyPlaying: (date, course) => `The daily challenge of ${date}, ${COURSE_NAMES.en[course]}.`,
   },
   ja: {
     // The bar and the game's messages.
@@ -107,6 +147,39 @@ const WORDS = {
     touchLeft: '左',
     touchRight: '右',
     touchFire: '発射',
+
+    boardOpen: 'ランキング',
+    boardTitle: 'ハイスコアランキング',
+    boardName: '名前',
+    boardSend: 'ランキングに送る',
+    boardSending: 'ゲームをランキングに送っています…',
+    boardRank: (rank, course) => `${COURSE_NAMES.ja[course]}のランキングで${rank}位です。`,
+    boardDailyRank: (rank) => `今日のデイリーチャレンジで${rank}位です。`,
+    boardRefused: (why) => `ランキングに受け付けられませんでした: ${why}`,
+    boardUnreachable: 'ランキングのサーバーにつながりませんでした。もう一度送ってください。',
+    boardNameEmpty: '送る名前を入力してください。',
+    boardNameLong: (max) => `名前は${max}文字までです。`,
+    boardCourse: 'コース',
+    boardKind: '期間',
+    boardAllTime: '全期間',
+    boardDaily: '今日のデイリーチャレンジ',
+    boardCaptionAll: (course) => `${COURSE_NAMES.ja[course]}の全期間のランキング`,
+    boardCaptionDaily: (course, date) => `${COURSE_NAMES.ja[course]}の${date}のデイリーチャレンジのランキング`,
+    boardRankHead: '順位',
+    boardPlayer: '名前',
+    boardScore: 'スコア',
+    boardTime: '時間',
+    boardDate: '日付',
+    boardReplay: '再生',
+    boardWatch: '再生',
+    boardWatchName: (name) => `${name} のプレイを再生`,
+    boardLoading: 'ランキングを読み込んでいます…',
+    boardEmpty: 'まだ記録がありません。',
+    boardBadAnswer: 'ランキングのサーバーの応答ではありません',
+    boardUnreachableShort: '応答がありません',
+    boardNotRead: (why) => `ランキングを読み込めませんでした: ${why}`,
+    courseName: (course) => COURSE_NAMES.ja[course],
+    dailyPlaying: (date, course) => `${date} のデイリーチャレンジ (${COURSE_NAMES.ja[course]}) です。`,
   },
 };
 

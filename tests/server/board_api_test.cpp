@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 
 #include "core/game_state.h"
 #include "shell/common/daily_seed.h"
@@ -244,6 +246,75 @@ TEST_P(BoardApi, DailySeedsHealthAndTheSchema) {
     ASSERT_TRUE(again.started()) << again.output();
     EXPECT_EQ(request(again.port(), "GET", "/healthz").status, 200);
 }
+
+// A page of another origin uses the API: every answer of the API (refusals
+// too, those made before the request was read whole among them) may be read
+// by any origin, and the browser's preflight before a run is answered; the
+// site's own files stay same-origin.
+class BoardCors : public EngineTest {};
+
+TEST_P(BoardCors, TheApiAnswersPagesOfAnyOrigin) {
+    TempDir site;
+    {
+        std::FILE* f = std::fopen((site.path() + "/index.html").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<!DOCTYPE html>\n", f);
+        std::fclose(f);
+    }
+    ServerProcess server(database(), {"--runs-per-minute", "0", "--site", site.path()});
+    ASSERT_TRUE(server.started()) << server.output();
+    const Game game = botGame(COURSE_ISDN, 5);
+    const std::map<std::string, std::string> fromPage{{"Origin", "http://elsewhere.example"}};
+
+    Response preflight = request(server.port(), "OPTIONS", "/api/v1/runs?name=Ann", "",
+                                       {{"Origin", "http://elsewhere.example"},
+                                        {"Access-Control-Request-Method", "POST"},
+                                        {"Access-Control-Request-Headers", "authorization,content-type"}});
+    EXPECT_EQ(preflight.status, 204);
+    EXPECT_EQ(preflight.headers["access-control-allow-origin"], "*");
+    EXPECT_EQ(preflight.headers["access-control-allow-methods"], "POST");
+    EXPECT_EQ(preflight.headers["access-control-allow-headers"], "Authorization, Content-Type");
+    EXPECT_EQ(preflight.headers.count("access-control-allow-credentials"), 0u);
+
+    const Response run = submit(server.port(), "Ann", TOKEN_A, game.bytes);
+    ASSERT_EQ(run.status, 201) << run.body;
+    const std::string replay = "/api/v1/runs/" + std::to_string(json::parse(run.body)["id"].get<int64_t>()) + "/replay";
+    struct Case {
+        const char* label;
+        Response answer;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a run taken", run, 201},
+        {"a run refused: no token", submit(server.port(), "Ann", "", game.bytes), 401},
+        {"a run refused: its name taken", submit(server.port(), "Ann", TOKEN_B, game.bytes), 409},
+        {"a run refused before its body is read", submit(server.port(), "Ann", TOKEN_A, std::string((1 << 20) + 1, 'x')),
+         413},
+        {"the day's seeds", request(server.port(), "GET", "/api/v1/daily", "", fromPage), 200},
+        {"a board", request(server.port(), "GET", "/api/v1/boards/isdn", "", fromPage), 200},
+        {"a daily board", request(server.port(), "GET", "/api/v1/boards/isdn/daily/2026-12-13", "", fromPage), 200},
+        {"a replay", request(server.port(), "GET", replay, "", fromPage), 200},
+        {"no such run", request(server.port(), "GET", "/api/v1/runs/99999/replay", "", fromPage), 404},
+        {"no such address", request(server.port(), "GET", "/api/v1/nothing", "", fromPage), 404},
+        {"OPTIONS elsewhere in the API", request(server.port(), "OPTIONS", "/api/v1/daily", "", fromPage), 405},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Response r = c.answer;
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_EQ(r.headers["access-control-allow-origin"], "*");
+        if (c.status >= 400) {
+            EXPECT_EQ(r.headers["content-type"], "application/json");
+            EXPECT_TRUE(jsonField(r.body, "error").has_value()) << r.body;
+        }
+    }
+    const Response page = request(server.port(), "GET", "/index.html", "", fromPage);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.headers.count("access-control-allow-origin"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardCors, ::testing::Values("sqlite"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardApi, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return std::string(info.param); });
