@@ -12,22 +12,28 @@ namespace velno {
 namespace {
 
 const char USAGE[] =
-    "usage: velno [--scale N] [--demo [--course N] | --replay FILE | FILE.vrp]\n"
+    "usage: velno [--scale N] [--seed N] [--demo [--course N]]\n"
+    "       velno [--scale N] --replay FILE | FILE.vrp\n"
     "       velno --version | --help\n"
     "  --scale N    show the game N times its size (default: the largest that fits)\n"
     "  --demo       let the built-in player play one game; any other key ends it\n"
     "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
-    "  --replay F   watch a recorded game again; Escape ends it\n";
+    "  --replay F   watch a recorded game again; Escape ends it\n"
+    "  --seed N     seed the game's random source with N (0 to 4294967295) instead\n"
+    "               of the clock: the same game again\n";
 
 const char BOARD_USAGE[] =
-    "usage: velno [--scale N] [--daily] [--board URL] [--name NAME]\n"
-    "       velno [--scale N] [--board URL] [--demo [--course N] | --replay FILE | FILE.vrp]\n"
+    "usage: velno [--scale N] [--daily | --seed N] [--board URL] [--name NAME]\n"
+    "       velno [--scale N] [--seed N] [--board URL] --demo [--course N]\n"
+    "       velno [--scale N] [--board URL] --replay FILE | FILE.vrp\n"
     "       velno --submit [--board URL] [--name NAME]\n"
     "       velno --version | --help\n"
     "  --scale N    show the game N times its size (default: the largest that fits)\n"
     "  --demo       let the built-in player play one game; any other key ends it\n"
     "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
     "  --replay F   watch a recorded game again; Escape ends it\n"
+    "  --seed N     seed the game's random source with N (0 to 4294967295) instead\n"
+    "               of the clock: the same game again\n"
     "  --daily      play the day's challenge (UTC) on the course chosen: the day's\n"
     "               game, the same for every player\n"
     "  --board URL  send your finished games to the high-score board at URL\n"
@@ -46,6 +52,16 @@ bool parseNumber(const std::string& text, int low, int high, int& out) {
         return false;
     }
     out = static_cast<int>(value);
+    return true;
+}
+
+bool parseSeed(const std::string& text, uint32_t& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(value);
     return true;
 }
 
@@ -73,6 +89,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, int& e
             const bool ok = course ? parseNumber(value, 0, 3, options.course)
                                    : parseNumber(value, 1, 16, options.scale);
             if (!ok) return bad("bad value for " + arg + ": " + value);
+        } else if (arg == "--seed") {
+            if (i + 1 >= args.size()) return bad("--seed needs a number");
+            const std::string& value = args[++i];
+            uint32_t seed = 0;
+            if (!parseSeed(value, seed)) return bad("bad value for --seed: " + value);
+            options.seed = seed;
         } else if (arg == "--replay") {
             if (i + 1 >= args.size()) return bad("--replay needs a file");
             if (!options.replay.empty()) return bad("one replay at a time");
@@ -114,11 +136,17 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, int& e
     if (options.demo && !options.replay.empty()) {
         return bad("--demo and --replay exclude each other");
     }
+    if (options.seed && !options.replay.empty()) {
+        return bad("--seed and --replay exclude each other (a replay has its own seed)");
+    }
+    if (options.seed && options.daily) {
+        return bad("--seed and --daily exclude each other (the day's challenge has its own seed)");
+    }
     if (options.daily && (options.demo || !options.replay.empty())) {
         return bad("--daily is a game of the player's, not with --demo or --replay");
     }
     if (options.submit && (options.demo || options.daily || !options.replay.empty() ||
-                           options.scale != 0)) {
+                           options.scale != 0 || options.seed)) {
         return bad("--submit goes with --board and --name only");
     }
     if (courseGiven && !options.demo) {

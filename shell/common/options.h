@@ -2,6 +2,8 @@
 // The command line of the game (`velno` on Linux, VELNO.EXE on Windows).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct Options {
     // a replay opened with, or dropped on, the game): play a recorded game
     // back, no dialogs, no file
     std::string replay;
+    // --seed N: the player's game or the demo seeded with N instead of the
+    // clock, so the same game can be played again (or tested)
+    std::optional<uint32_t> seed;
     // The high-score board (where the build has it):
     bool daily = false;  // --daily: the day's challenge on the course chosen
     bool submit = false;  // --submit: send the outbox now, print each answer, no window

@@ -519,7 +519,9 @@ int main(int argc, char** argv) {
         }
         runner.plan(velno::GamePlan::playback(std::move(replay)));
     } else if (options.demo) {
-        runner.plan(velno::GamePlan::bot(options.course));
+        velno::GamePlan plan = velno::GamePlan::bot(options.course);
+        if (options.seed) plan.seed = options.seed;
+        runner.plan(std::move(plan));
     }
     tickTimes.start();
 
@@ -580,7 +582,9 @@ int main(int argc, char** argv) {
                          velno::formatDate(*dailyDate).c_str(),
                          std::string(velno::courseSlug(course)).c_str());
         } else {
-            runner.plan(velno::GamePlan::player(course));
+            velno::GamePlan plan = velno::GamePlan::player(course);
+            if (options.seed) plan.seed = options.seed;
+            runner.plan(std::move(plan));
         }
     }
     const int course = runner.course();

@@ -228,7 +228,10 @@ function startGame() {
   clearLastGame();
   const course = velno.x.velno_course();
   const stored = mode === 'player' ? velno.readHiScore(storedIni(), course) : 0;
-  let seed = (Math.floor(Date.now() + performance.now())) >>> 0;
+  // ?seed=N: the game of that seed again (as `velno --seed N`), else the clock's.
+  const asked = params.get('seed');
+  let seed = asked !== null && /^\d{1,10}$/.test(asked) && Number(asked) <= 0xFFFFFFFF
+    ? Number(asked) : (Math.floor(Date.now() + performance.now())) >>> 0;
   // ?daily: the player's game takes the day's challenge (its UTC date).
   dailyDate = null;
   if (mode === 'player' && params.has('daily')) {

@@ -76,7 +76,9 @@ bool planGame(const velno::Options& options, HINSTANCE instance, int& status) {
         return true;
     }
     if (options.demo) {
-        runner.plan(velno::GamePlan::bot(options.course));
+        velno::GamePlan plan = velno::GamePlan::bot(options.course);
+        if (options.seed) plan.seed = options.seed;
+        runner.plan(std::move(plan));
         return true;
     }
     const int course = runDialogs(instance);
@@ -84,7 +86,9 @@ bool planGame(const velno::Options& options, HINSTANCE instance, int& status) {
         status = 0;  // refused or cancelled: no game, no file
         return false;
     }
-    runner.plan(velno::GamePlan::player(course));
+    velno::GamePlan plan = velno::GamePlan::player(course);
+    if (options.seed) plan.seed = options.seed;
+    runner.plan(std::move(plan));
     return true;
 }
 

@@ -79,11 +79,12 @@ replay_score() {
 TITLE_INTRO='模造MassPoster'
 TITLE_COURSE='コース選択'
 
-# Plays one game on the optical-fibre course without touching it; waits for
-# its game over to close the window and for the process to end, which must
-# come soon after (the board has 5 s of it). $1 names the stderr file.
+# Plays one game on the optical-fibre course with seed $2 without touching
+# it; waits for its game over to close the window and for the process to
+# end, which must come soon after (the board has 5 s of it). $1 names the
+# stderr file. The seeds are short games: over in 18 to 20 s by themselves.
 play_alone() {
-    "$VELNO" 2>"$WORK/$1.err" &
+    "$VELNO" --seed "$2" 2>"$WORK/$1.err" &
     local pid=$!
     window_named "$TITLE_INTRO" >/dev/null || fail "$1: no intro dialog"
     press Return
@@ -91,8 +92,8 @@ play_alone() {
     press Tab Tab Down Down Down Return
     local game
     game=$(window_named "$TITLE_INTRO - 光") || fail "$1: no game window with the hikari caption"
-    # No input: the game is over by itself in about 25 s, and closes its window.
-    local deadline=$((SECONDS + 90))
+    # No input: the game is over by itself, and closes its window.
+    local deadline=$((SECONDS + 60))
     while xdotool getwindowname "$game" >/dev/null 2>&1 &&
           xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$game"; do
         [ "$SECONDS" -lt "$deadline" ] || fail "$1: the game window stayed open"
@@ -119,10 +120,14 @@ replay=$XDG_DATA_HOME/velno/replays/HIKARI-latest.vrp
 outbox=$XDG_DATA_HOME/velno/outbox
 
 echo "== a game goes to the board as it ends"
-play_alone first
+play_alone first 104
 cat "$WORK/first.err"
 score=$(replay_score "$replay")
 [ -n "$score" ] || fail "no score in the kept replay"
+# The player's game with a seed is that seed's game, as velno-sim plays it.
+"$VELNO_SIM" --course 3 --seed 104 >"$WORK/seed.out" || fail "velno-sim --seed 104"
+grep -q "^end ticks [0-9]* score $score " "$WORK/seed.out" ||
+    fail "the game of seed 104 did not score $score"
 grep -q "^HIKARI=$score\$" "$ini" || fail "the high score $score was not saved: $(cat "$ini")"
 grep -q '^DIALUP=360$' "$ini" || fail "the DIALUP line was lost"
 grep -q '^TOKEN=[A-Za-z0-9_-]\{43\}$' "$ini" || fail "no token kept: $(cat "$ini")"
@@ -136,7 +141,7 @@ grep -q "\"name\": \"Tester\", \"rank\": 1, \"score\": $score," <<<"$json" || fa
 echo "== the board down: the game is saved, its run waits in the outbox"
 stop_board
 sed -i 's/^HIKARI=.*/HIKARI=0/' "$ini"
-play_alone second
+play_alone second 556
 cat "$WORK/second.err"
 score2=$(replay_score "$replay")
 grep -q "^HIKARI=$score2\$" "$ini" || fail "the high score $score2 was not saved with the board down"

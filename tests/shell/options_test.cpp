@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct OptionCase {
     int course;
     int scale;
     const char* replay = "";
+    int64_t seed = -1;  // -1: none given
 };
 
 class Options : public ::testing::TestWithParam<OptionCase> {};
@@ -44,6 +46,7 @@ TEST_P(Options, Parse) {
     EXPECT_EQ(options.course, c.course);
     EXPECT_EQ(options.scale, c.scale);
     EXPECT_EQ(options.replay, c.replay);
+    EXPECT_EQ(options.seed ? int64_t{*options.seed} : -1, c.seed);
 }
 
 // A case's name: its command line, "--" dropped from options and other
@@ -95,7 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"a.vrp", "b.vrp"}, false, 2, false, 0, 0},
                       OptionCase{{"--replay", "a.vrp", "b.vrp"}, false, 2, false, 0, 0},
                       OptionCase{{"--demo", "a.vrp"}, false, 2, false, 0, 0},
-                      OptionCase{{"-x"}, false, 2, false, 0, 0}),
+                      OptionCase{{"-x"}, false, 2, false, 0, 0},
+                      // A seed of the player's game or the demo, never of a replay.
+                      OptionCase{{"--seed", "0"}, true, 0, false, 0, 0, "", 0},
+                      OptionCase{{"--seed", "4294967295"}, true, 0, false, 0, 0, "", 4294967295},
+                      OptionCase{{"--demo", "--seed", "17", "--course", "3"}, true, 0, true, 3, 0,
+                                 "", 17},
+                      OptionCase{{"--seed", "4294967296"}, false, 2, false, 0, 0},
+                      OptionCase{{"--seed", "-1"}, false, 2, false, 0, 0},
+                      OptionCase{{"--seed", "+5"}, false, 2, false, 0, 0},
+                      OptionCase{{"--seed", "5x"}, false, 2, false, 0, 0},
+                      OptionCase{{"--seed"}, false, 2, false, 0, 0},
+                      OptionCase{{"--seed", "5", "best.vrp"}, false, 2, false, 0, 0}),
     caseName);
 
 // The board's options, in a build that has the board (the Linux game), and
@@ -164,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{{"--daily", "best.vrp"}, false, false, false, "", "", "--daily"},
         BoardCase{{"--submit", "--daily"}, false, false, false, "", "", "--submit"},
         BoardCase{{"--submit", "--replay", "a.vrp"}, false, false, false, "", "", "--submit"},
-        BoardCase{{"--submit", "--scale", "2"}, false, false, false, "", "", "--submit"}),
+        BoardCase{{"--submit", "--scale", "2"}, false, false, false, "", "", "--submit"},
+        BoardCase{{"--submit", "--seed", "2"}, false, false, false, "", "", "--submit"},
+        BoardCase{{"--daily", "--seed", "2"}, false, false, false, "", "", "--seed"}),
     [](const ::testing::TestParamInfo<BoardCase>& info) {
         return caseName(::testing::TestParamInfo<OptionCase>(
             OptionCase{info.param.args, false, 0, false, 0, 0}, info.index));

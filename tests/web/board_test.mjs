@@ -2,8 +2,8 @@
 // The page with the high-score board, in headless chromium against a
 // velno-board on 127.0.0.1 (a fresh SQLite file), serving the site itself:
 //   - a page of another origin (the tests' own server) pointed at the board
-//     with ?board=: a player's game (optical fibre, no input, to its game
-//     over) is offered to the board with a name field; with no network the
+//     with ?board=: a player's game (optical fibre, seed 104, no input, to
+//     its game over, the game `velno-sim --course 3 --seed 104` plays) is offered to the board with a name field; with no network the
 //     send says the board could not be reached, and sent again it gets its
 //     rank; the same game cannot be sent twice; the token and the name are
 //     kept in localStorage;
@@ -109,12 +109,15 @@ try {
   page.on('pageerror', (e) => errors.push(e.message));
   const apiAsked = [];
   page.on('request', (r) => { if (r.url().includes('/api/')) apiAsked.push(`${r.method()} ${r.url()}`); });
-  await page.goto(`${harness.url}?course=3&lang=en&board=${encodeURIComponent(board.url)}`);
+  // (Seed 104 is a short game: over by itself in 18 s.)
+  await page.goto(`${harness.url}?course=3&seed=104&lang=en&board=${encodeURIComponent(board.url)}`);
   await waitForState(page, 'dialog');
   check(await page.locator('#board-send').isHidden(), 'a send form before any game');
   await playToGameOver(page);
   const score = await page.evaluate(() => window.velno.score());
   const ticks = await page.evaluate(() => window.velno.ticks());
+  // The page's game of seed 104 is the one `velno-sim --course 3 --seed 104` plays.
+  check(score === 130 && ticks === 498, `the game of seed 104: ${score} points in ${ticks} ticks`);
   await page.locator('#board-send').waitFor({ state: 'visible', timeout: 10000 });
   check(await page.inputValue('#board-name') === '', 'a name in a fresh browser');
   check(await text(page, '#board-send-button') === 'Send to the board', 'the send button\'s text');
