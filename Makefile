@@ -302,10 +302,17 @@ win32: deps-win32 $(WIN32_I686)/build.ninja $(WIN32_X64)/build.ninja
 # Checks both executables' headers, imports and resources, and plays each
 # under Wine: the 64-bit one in a 64-bit prefix, the 32-bit one in a 32-bit
 # prefix (Debian's 32-bit Wine, from `make deps-test`).
+# The two builds' tests run at once: each is mostly Wine starting and the
+# game's timer running in its own prefix and Xvfb display, so together they
+# take little longer than one. Each stage's output is shown when both end.
 test-win32: deps-test win32 build
 	@$(stages_begin)
-	@$(STAGES) ctest win32-i686 $(WIN32_I686) --output-on-failure
-	@$(STAGES) ctest win32-x64 $(WIN32_X64) --output-on-failure
+	@mkdir -p $(TEST_RESULTS)
+	@$(STAGES) ctest win32-i686 $(WIN32_I686) --output-on-failure \
+	  >$(TEST_RESULTS)/win32-i686.log 2>&1 & \
+	$(STAGES) ctest win32-x64 $(WIN32_X64) --output-on-failure \
+	  >$(TEST_RESULTS)/win32-x64.log 2>&1; \
+	wait; cat $(TEST_RESULTS)/win32-i686.log $(TEST_RESULTS)/win32-x64.log
 	@$(stages_end)
 
 # velno-sim.wasm, a WASI command for WebAssembly, built with Debian's clang and
