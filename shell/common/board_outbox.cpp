@@ -254,7 +254,14 @@ std::vector<OutboxReport> sendOutbox(const std::string& folder, const BoardSetti
     }
     const FileLock lock(folder + "/.lock", waitMs);
     std::string stopped;
-    if (!lock.held()) stopped = "another velno is sending the outbox";
+    if (!lock.held()) {
+        // Either another game holds the lock, or there is no lock to take:
+        // the folder cannot be written (its games are read, never lost).
+        std::FILE* probe = std::fopen((folder + "/.lock").c_str(), "ab");
+        if (probe != nullptr) std::fclose(probe);
+        stopped = probe != nullptr ? "another velno is sending the outbox"
+                                   : "cannot write in the outbox folder";
+    }
     for (const std::string& file : files) {
         OutboxReport report;
         report.file = file;

@@ -238,6 +238,21 @@ TEST_F(Outbox, NothingIsSentOnceTheDeadlineHasPassed) {
     EXPECT_TRUE(waits(name));
 }
 
+TEST_F(Outbox, AFolderThatCannotBeWrittenIsSaidSoAndItsGamesWait) {
+    const std::string name = put("20261213T100000Z", 1);
+    // No lock can be made where a folder stands in its place (as root, the
+    // permission bits would not stop it).
+    fs::create_directory(fs::path(outbox()) / ".lock");
+    FakeBoard board;
+    const velno::SendDeadline none;
+    const auto reports = velno::sendOutbox(outbox(), SETTINGS, board, none);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].sent);
+    EXPECT_EQ(reports[0].note, "cannot write in the outbox folder");
+    EXPECT_TRUE(board.requests.empty());
+    EXPECT_TRUE(waits(name));
+}
+
 // ---- The settings in VELNO.INI ----
 
 class BoardIni : public velno_test::TempFolderTest {
