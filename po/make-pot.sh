@@ -12,7 +12,7 @@ cd "$top"
 # (xgettext warns on stderr that no address for bug reports is given: the
 # project takes them where it takes every other.)
 grep -v '^#' po/POTFILES | grep . | xargs xgettext --from-code=UTF-8 --language=C++ \
-  --keyword= --keyword=NC_:1c,2 --add-comments=TRANSLATORS: --sort-by-file \
+  --keyword= --keyword=NC_:1c,2 --add-comments=TRANSLATORS: --add-location=file \
   --package-name=velno --package-version="$version" \
   --msgid-bugs-address= \
   --copyright-holder="velno developers" -o "$out.tmp" 2>"$out.log" || { cat "$out.log" >&2; exit 1; }

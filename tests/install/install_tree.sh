@@ -36,6 +36,7 @@ share/icons/hicolor/256x256/apps/velno.png
 share/icons/hicolor/32x32/apps/velno.png
 share/icons/hicolor/48x48/apps/velno.png
 share/icons/hicolor/64x64/apps/velno.png
+share/locale/en/LC_MESSAGES/velno.mo
 share/man/man6/velno-sim.6
 share/man/man6/velno.6
 share/metainfo/io.github.velno.metainfo.xml"

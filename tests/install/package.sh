@@ -84,6 +84,7 @@ usr/share/icons/hicolor/256x256/apps/velno.png 0644
 usr/share/icons/hicolor/32x32/apps/velno.png 0644
 usr/share/icons/hicolor/48x48/apps/velno.png 0644
 usr/share/icons/hicolor/64x64/apps/velno.png 0644
+usr/share/locale/en/LC_MESSAGES/velno.mo 0644
 usr/share/man/man6/velno-sim.6.gz 0644
 usr/share/man/man6/velno.6.gz 0644
 usr/share/metainfo/io.github.velno.metainfo.xml 0644"
