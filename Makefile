@@ -10,9 +10,9 @@
 # Ninja, the SDL2 family, fontconfig, FluidSynth (whose messages the game
 # keeps short) and Xlib, GoogleTest and Google Benchmark (the build makes
 # the unit tests and the benchmarks too), scdoc for the manual pages; the
-# IPA fonts (the build bakes the frame's glyphs from them, the dialogs draw
-# with them) and a General MIDI soundfont, which SDL_mixer's FluidSynth
-# plays the tune with; libcurl (OpenSSL's flavour, for https too), with which
+# IPA fonts (the build bakes the frame's glyphs from them, the Japanese
+# dialogs draw with them), DejaVu Sans (the English dialogs) and a General
+# MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with; libcurl (OpenSSL's flavour, for https too), with which
 # the game sends finished games to a high-score board (it reads the board's
 # answers with nlohmann-json, of PACKAGES_BOARD below); GNU gettext's tools
 # (msgfmt builds the English catalogue; xgettext, msgattrib and msgcmp check
@@ -22,7 +22,7 @@ PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
 	libfontconfig-dev libfluidsynth-dev libx11-dev libgtest-dev libbenchmark-dev scdoc \
 	libcurl4-openssl-dev gettext \
-	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
+	fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core timgm6mb-soundfont
 # Clang with its sanitizer and libFuzzer runtimes (`make build-asan`, `make fuzz`).
 PACKAGES_CLANG := clang libclang-rt-dev
 # The Debian package (`make deb`): dpkg-buildpackage and debhelper; the other
