@@ -12,12 +12,14 @@
 # the unit tests and the benchmarks too), scdoc for the manual pages; the
 # IPA fonts (the build bakes the frame's glyphs from them, the Japanese
 # dialogs draw with them), DejaVu Sans (the English dialogs) and a General
-# MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with; libcurl (OpenSSL's flavour, for https too), with which
-# the game sends finished games to a high-score board (it reads the board's
-# answers with nlohmann-json, of PACKAGES_BOARD below); GNU gettext's tools
-# (msgfmt builds the English catalogue; xgettext, msgattrib and msgcmp check
-# it in the tests, and `make pot` writes its template). (bench/web and the game_timing.sh scripts, run by
-# hand, need Node.js, chromium and Xvfb too: `make deps-test`.)
+# MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with; libcurl
+# (OpenSSL's flavour, for https too), with which the game sends finished
+# games to a high-score board (it reads the board's answers with
+# nlohmann-json, of PACKAGES_BOARD below); GNU gettext's tools (msgfmt builds
+# the English catalogue; xgettext, msgattrib and msgcmp check it in the
+# tests, and `make pot` writes its template). (bench/web and the
+# game_timing.sh scripts, run by hand, need Node.js, chromium and Xvfb too:
+# `make deps-test`.)
 PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
 	libfontconfig-dev libfluidsynth-dev libx11-dev libgtest-dev libbenchmark-dev scdoc \
