@@ -13,13 +13,13 @@
 namespace velno {
 namespace {
 
-constexpr const char* DOMAIN = "velno";
+constexpr const char* TEXT_DOMAIN = "velno";
 constexpr const char* CATALOGUE = "/en/LC_MESSAGES/velno.mo";
 
 // pgettext: the context and the message, joined by EOT as msgfmt stores them.
 const char* translate(const char* context, const char* msgid) {
     const std::string key = std::string(context) + '\004' + msgid;
-    const char* text = ::dgettext(DOMAIN, key.c_str());
+    const char* text = ::dgettext(TEXT_DOMAIN, key.c_str());
     return text == key.c_str() ? msgid : text;
 }
 
@@ -64,8 +64,8 @@ bool openEnglishCatalogueIn(const std::string& folder, std::string& error) {
     // is C; the C.UTF-8 locale keeps the system's own messages in English.
     ::setenv("LANGUAGE", "en", 1);
     if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) std::setlocale(LC_MESSAGES, "");
-    ::bindtextdomain(DOMAIN, folder.c_str());
-    ::bind_textdomain_codeset(DOMAIN, "UTF-8");
+    ::bindtextdomain(TEXT_DOMAIN, folder.c_str());
+    ::bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
     texts::setTranslator(translate);
     if (!texts::translated(texts::Id::IntroCaption)) {
         texts::setTranslator(nullptr);
