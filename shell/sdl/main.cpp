@@ -193,7 +193,8 @@ bool isSoftwareOpenGl(SDL_Renderer* r) {
 bool createGameWindow(int scale) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The first title, before the course caption replaces it.
-    const std::string title = velno::sjisToUtf8(velno::texts::sjis(velno::texts::Id::IntroCaption, language));
+    const std::string title =
+        velno::sjisToUtf8(velno::texts::sjis(velno::texts::Id::IntroCaption, language));
     gameWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, CLIENT_WIDTH * scale,
                                   CLIENT_HEIGHT * scale, SDL_WINDOW_HIDDEN);
