@@ -20,10 +20,6 @@ char upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-}  // namespace
-
-namespace {
-
 // The intro and the course dialog, in dialog units. English keeps the
 // original's geometry but for the radio buttons, whose texts run longer: each
 // takes the dialog's width.
