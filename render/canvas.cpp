@@ -8,8 +8,8 @@ SoftwareCanvas::SoftwareCanvas() {
     setGlyphs(&fonts_);
 }
 
-bool SoftwareCanvas::init(std::string& error) {
-    const bool pictures = loadPictures(error);
+bool SoftwareCanvas::init(std::string& error, velno::Language language) {
+    const bool pictures = loadPictures(error, language);
     return initFonts(error) && pictures;
 }
 

@@ -13,10 +13,11 @@ class SoftwareCanvas : public FrameCanvas {
 public:
     SoftwareCanvas();
 
-    // Decodes the catalogue's pictures and opens the fonts. Missing parts are
-    // described in `error` and leave the rest working (a missing picture or
-    // font draws nothing); returns true when everything loaded.
-    bool init(std::string& error);
+    // Decodes the catalogue's pictures in `language` and opens the fonts.
+    // Missing parts are described in `error` and leave the rest working (a
+    // missing picture or font draws nothing); returns true when everything
+    // loaded.
+    bool init(std::string& error, velno::Language language = velno::Language::Japanese);
     // Only the fonts (for hosts and tests that supply their own pictures).
     bool initFonts(std::string& error);
     FontSet& fonts() { return fonts_; }

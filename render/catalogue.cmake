@@ -5,6 +5,8 @@ set(VELNO_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources)
 set(VELNO_PICTURE_NUMBERS
   130 131 132 133 134 135 136 137 138 139 140 141 142 143 144 145 147
   152 153 154 155 156 157)
+# The pictures with words also come in English (resources/pictures/en/).
+set(VELNO_ENGLISH_PICTURE_NUMBERS 131 132 133 147)
 set(VELNO_WAVE_NUMBERS 149 150 151 158 159)
 
 set(_catalogue_dir ${CMAKE_CURRENT_BINARY_DIR}/catalogue)
@@ -29,8 +31,13 @@ foreach(n IN LISTS VELNO_PICTURE_NUMBERS)
 endforeach()
 # WebAssembly programs make no sound and show no icon of their own (the page
 # plays its own copies of the sounds): their catalogue has the pictures only,
-# which keeps a quarter of a megabyte out of velno.wasm.
+# which keeps a quarter of a megabyte out of velno.wasm. The page shows the
+# Japanese pictures only, so the English ones (half a megabyte) stay out too.
 if(NOT WASI)
+  foreach(n IN LISTS VELNO_ENGLISH_PICTURE_NUMBERS)
+    _velno_embed(${VELNO_RESOURCE_DIR}/pictures/en/${n}.bmp velno_picture_en_${n})
+    string(APPEND _catalogue_table "VELNO_RESOURCE(EnglishPicture, ${n}, velno_picture_en_${n})\n")
+  endforeach()
   foreach(n IN LISTS VELNO_WAVE_NUMBERS)
     _velno_embed(${VELNO_RESOURCE_DIR}/sounds/${n}.wav velno_wave_${n})
     string(APPEND _catalogue_table "VELNO_RESOURCE(Wave, ${n}, velno_wave_${n})\n")

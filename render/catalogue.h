@@ -36,7 +36,10 @@ constexpr int ICON_MAIN = 107;
 // Sounds are the SFX_ numbers of core/game_state.h (RIFF WAVE, PCM).
 
 // Icon is the icon file (ICON_MAIN): one 32 x 32, 16-colour image with its mask.
-enum class ResourceType { Picture, Wave, Icon };
+// EnglishPicture is the English variant of a picture with words (the misfire
+// pictures and the banner), same size and depth; the others have none, and the
+// WebAssembly build's catalogue has none at all.
+enum class ResourceType { Picture, EnglishPicture, Wave, Icon };
 
 struct ResourceData {
     const unsigned char* data;

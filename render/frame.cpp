@@ -17,6 +17,11 @@ constexpr int32_t SCORE_LINE_Y = 39;
 constexpr int32_t OVERLAY_Y = 200;
 constexpr int32_t MESSAGE_X_OFFSET = 58;
 constexpr int32_t MESSAGE_Y_OFFSET = 16;
+// The misfire text: the Japanese one at x = 270, 84 pixels wide in the banner
+// font (two full-width characters of 28, two half-width of 14); the English
+// one, nine half-width characters (126), centred on the same point, x = 312.
+constexpr int32_t MISFIRE_X = 270;
+constexpr int32_t MISFIRE_X_EN = 249;
 
 // Mailbox pictures by lane, lanes 1 to 5.
 constexpr int MAILBOX_PICTURES[LANE_COUNT] = {BMP_MAILBOX_1, BMP_MAILBOX_2, BMP_MAILBOX_3,
@@ -133,7 +138,7 @@ void drawOverlayText(DrawingSurface& surface, int32_t x, ColorRef color, const c
     surface.drawText(x, OVERLAY_Y, text, length);
 }
 
-void drawPhaseOverlay(DrawingSurface& surface) {
+void drawPhaseOverlay(DrawingSurface& surface, velno::Language language) {
     switch (gameState.phase) {
         case PHASE_READY:
             drawOverlayText(surface, 240, COLOR_READY, TEXT_READY, textLength(TEXT_READY));
@@ -146,7 +151,13 @@ void drawPhaseOverlay(DrawingSurface& surface) {
             const int32_t t = gameState.phaseTimer;
             surface.copyPicture(BMP_MISFIRE_0 + gameState.misfirePicture, 2 * t - 120,
                                 120 - (3 * t) / 2);
-            drawOverlayText(surface, 270, COLOR_MISFIRE, TEXT_MISFIRE, textLength(TEXT_MISFIRE));
+            if (language == velno::Language::English) {
+                drawOverlayText(surface, MISFIRE_X_EN, COLOR_MISFIRE, TEXT_MISFIRE_EN,
+                                textLength(TEXT_MISFIRE_EN));
+            } else {
+                drawOverlayText(surface, MISFIRE_X, COLOR_MISFIRE, TEXT_MISFIRE,
+                                textLength(TEXT_MISFIRE));
+            }
             break;
         }
         case PHASE_GAMEOVER:
@@ -172,7 +183,7 @@ int formatScoreLine(char* out, uint32_t hiScore, uint32_t score, int32_t lives) 
     return length < SCORE_LINE_CAPACITY ? length : SCORE_LINE_CAPACITY - 1;
 }
 
-void paintFrame(DrawingSurface& surface) {
+void paintFrame(DrawingSurface& surface, velno::Language language) {
     surface.copyPicture(BMP_BANNER, BANNER_X, BANNER_Y);
     if (gameState.phase == PHASE_IDLE) {
         return;
@@ -184,5 +195,5 @@ void paintFrame(DrawingSurface& surface) {
     drawMails(surface);
     drawMissiles(surface);
     drawScoreLine(surface);
-    drawPhaseOverlay(surface);
+    drawPhaseOverlay(surface, language);
 }

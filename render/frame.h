@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "render/language.h"
 #include "render/surface.h"
 
 // Size of the buffer the score line is formatted into.
@@ -17,9 +18,11 @@ constexpr ColorRef COLOR_MISFIRE = 0x000000FF;
 constexpr ColorRef COLOR_GAMEOVER = 0x00FF0000;
 
 // Draws the whole frame onto `surface`, in painting order, later steps over
-// earlier ones. Raises `gameState.hiScore` to `gameState.score` first thing in
-// the score line. Allocates nothing.
-void paintFrame(DrawingSurface& surface);
+// earlier ones, with the frame's own words (the misfire text) in `language`;
+// the surface's pictures are those of the same language. Raises
+// `gameState.hiScore` to `gameState.score` first thing in the score line.
+// Allocates nothing.
+void paintFrame(DrawingSurface& surface, velno::Language language = velno::Language::Japanese);
 
 // Formats the score line for the given values into `out` (at least
 // SCORE_LINE_CAPACITY bytes) and returns its length in bytes.

@@ -28,9 +28,10 @@ FrameCanvas::FrameCanvas(PixelOrder order)
       framebuffer_(static_cast<std::size_t>(WIDTH) * HEIGHT, pixelIn(order, WHITE)),
       scratch_(static_cast<std::size_t>(WIDTH) * HEIGHT, pixelIn(order, WHITE)) {}
 
-bool FrameCanvas::loadPictures(std::string& error) {
+bool FrameCanvas::loadPictures(std::string& error, velno::Language language) {
+    language_ = language;
     std::string missing;
-    pictures_.loadCatalogue(missing);
+    pictures_.loadCatalogue(missing, language);
     if (order_ != PixelOrder::Xrgb) {
         pictures_.reorder(order_);
     }
@@ -86,7 +87,7 @@ void FrameCanvas::paint() {
     surface.setClip(bounds);
     surface.fill(bounds, pixelIn(order_, WHITE));
     surface.resetState();
-    paintFrame(surface);
+    paintFrame(surface, language_);
     for (int i = 0; i < damageCount_; ++i) {
         const Rect& r = damage_[i];
         for (int32_t y = r.top; y < r.bottom; ++y) {

@@ -15,6 +15,7 @@
 
 #include "core/game_state.h"
 #include "render/glyphs.h"
+#include "render/language.h"
 #include "render/pictures.h"
 #include "render/pixel_order.h"
 
@@ -30,9 +31,13 @@ public:
     FrameCanvas(const FrameCanvas&) = delete;
     FrameCanvas& operator=(const FrameCanvas&) = delete;
 
-    // Decodes the catalogue's pictures. Missing ones are named in `error` and
-    // draw nothing; returns true when all loaded.
-    bool loadPictures(std::string& error);
+    // Decodes the catalogue's pictures in `language` (the English variants of
+    // the pictures with words, for English) and paints the frame's words in it
+    // from then on. Missing ones are named in `error` and draw nothing;
+    // returns true when all loaded.
+    bool loadPictures(std::string& error, velno::Language language = velno::Language::Japanese);
+    // The language of the pictures and the frame's words.
+    velno::Language language() const { return language_; }
     // The pictures, whose pixels are in the canvas's order.
     PictureSet& pictures() { return pictures_; }
     PixelOrder order() const { return order_; }
@@ -58,6 +63,7 @@ public:
 
 private:
     PixelOrder order_;
+    velno::Language language_ = velno::Language::Japanese;
     PictureSet pictures_;
     GlyphSource* glyphs_ = nullptr;
     std::vector<uint32_t> framebuffer_;

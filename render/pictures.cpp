@@ -17,12 +17,15 @@ constexpr int PICTURE_NUMBERS[] = {
 
 }  // namespace
 
-int PictureSet::loadCatalogue(std::string& missing) {
+int PictureSet::loadCatalogue(std::string& missing, velno::Language language) {
     int loaded = 0;
     for (int number : PICTURE_NUMBERS) {
         ResourceData resource{nullptr, 0};
-        if (findResource(ResourceType::Picture, number, resource) &&
-            load(number, resource.data, resource.size)) {
+        const bool found =
+            (language == velno::Language::English &&
+             findResource(ResourceType::EnglishPicture, number, resource)) ||
+            findResource(ResourceType::Picture, number, resource);
+        if (found && load(number, resource.data, resource.size)) {
             ++loaded;
         } else {
             if (!missing.empty()) {

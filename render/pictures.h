@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/language.h"
 #include "render/pixel_order.h"
 
 struct Picture {
@@ -21,10 +22,12 @@ public:
     static constexpr int FIRST_NUMBER = 130;
     static constexpr int SLOT_COUNT = 30;
 
-    // Decodes every picture of the catalogue. Pictures that are missing or do
-    // not decode stay empty and draw nothing; their numbers are listed in
-    // `missing`. Returns the number of pictures loaded.
-    int loadCatalogue(std::string& missing);
+    // Decodes every picture of the catalogue, in `language`: the English
+    // variant of a picture where the catalogue has one, else the picture.
+    // Pictures that are missing or do not decode stay empty and draw nothing;
+    // their numbers are listed in `missing`. Returns the number of pictures
+    // loaded.
+    int loadCatalogue(std::string& missing, velno::Language language = velno::Language::Japanese);
     // Decodes one device-independent bitmap, with or without its 14-byte file
     // header, into the slot of `number`. Returns false, leaving the slot as it
     // was, if the data does not decode.

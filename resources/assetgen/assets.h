@@ -11,6 +11,10 @@
 
 namespace assetgen {
 
+// The language of a picture's words: the pictures with words have an English
+// variant, drawn at the same size with the same layout.
+enum class Lang { Japanese, English };
+
 // ---------------------------------------------------------------- sprites
 
 enum class Envelope { Yellow, Red, Purple, Cyan };
@@ -27,12 +31,12 @@ void drawPlayer(Canvas& c, int x, int y);                        // 32 x 32
 void drawFireball(Canvas& c, int x, int y, int size, int age);   // size x size
 
 // The three full-window misfire pages, 640 x 480.
-Canvas drawNewsPage();
-Canvas drawNewspaperPage();
-Canvas drawBoardPage();
+Canvas drawNewsPage(Lang lang);
+Canvas drawNewspaperPage(Lang lang);
+Canvas drawBoardPage(Lang lang);
 
 // The top banner, 620 x 78.
-Canvas drawBanner();
+Canvas drawBanner(Lang lang);
 
 // The colours that each picture keeps exactly in its palette.
 std::vector<Rgb> envelopeColours(Envelope kind);
@@ -46,7 +50,9 @@ struct Picture {
     Indexed image;
 };
 
-std::vector<Picture> makePictures();
+// The pictures of `lang`: every picture in Japanese; in English only those
+// with words (written to pictures/en/).
+std::vector<Picture> makePictures(Lang lang = Lang::Japanese);
 
 struct Sound {
     int number;

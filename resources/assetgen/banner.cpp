@@ -84,7 +84,7 @@ bool onCloudEdge(double x, double y) {
 
 }  // namespace
 
-Canvas drawBanner() {
+Canvas drawBanner(Lang lang) {
     Canvas c(620, 78, WHITE);
 
     // The cloud of the Internet, with its name written across it in grey.
@@ -112,20 +112,28 @@ Canvas drawBanner() {
     c.fillRect(FIELD_LEFT + 3, 37, 620, 53, WHITE);
 
     // Legend: the good mails, then the bad mails and the virus.
+    const bool en = lang == Lang::English;
+    const std::string good = en ? "Good mail" : "正しいメール";
+    const std::string goodNote = en ? "(don't shoot!)" : "（撃っちゃダメ）";
+    const std::string bad = en ? "Bad mail, viruses" : "悪いメール・ウイルス";
+    const std::string badNote = en ? "(shoot them!)" : "（撃っちゃえ！）";
+    // The full-width bracket has room on its left: the note starts 4 pixels
+    // further left to line up; an ASCII one does not.
+    const int noteShift = en ? 0 : 4;
     const TextStyle legend{Face::PGothic, 12, true, false, NAVY};
     drawEnvelope(c, 6, 11, Envelope::Yellow);
     drawEnvelope(c, 33, 11, Envelope::Cyan);
     int x = 62;
-    drawText(c, legend, "正しいメール", x, 5);
-    drawText(c, legend, "（撃っちゃダメ）", x - 4, 19);
-    x += std::max(textWidth(legend, "正しいメール"), textWidth(legend, "（撃っちゃダメ）") - 4) + 12;
+    drawText(c, legend, good, x, 5);
+    drawText(c, legend, goodNote, x - noteShift, 19);
+    x += std::max(textWidth(legend, good), textWidth(legend, goodNote) - noteShift) + 12;
     drawEnvelope(c, x, 11, Envelope::Purple);
     drawEnvelope(c, x + 27, 11, Envelope::Red);
     drawVirus(c, x + 54, 7);
     x += 84;
     const TextStyle legendTight{Face::PGothic, 12, true, false, NAVY};
-    drawText(c, legendTight, "悪いメール・ウイルス", x, 5);
-    drawText(c, legendTight, "（撃っちゃえ！）", x - 4, 19);
+    drawText(c, legendTight, bad, x, 5);
+    drawText(c, legendTight, badNote, x - noteShift, 19);
 
     // Key help right of the bar.
     c.fillRect(352, 4, 355, 34, NAVY);
@@ -133,11 +141,15 @@ Canvas drawBanner() {
     const TextStyle capText{Face::Gothic, 11, true, false, NAVY};
     arrow(c, 364, 5, 17, false);
     arrow(c, 384, 5, 17, true);
-    drawText(c, keys, "キー：ワクチン機を左右に移動", 406, 5);
+    drawText(c, keys, en ? "keys: move the vaccine left and right" : "キー：ワクチン機を左右に移動",
+             406, 5);
     keyCap(c, 364, 19, 17, "Z", capText);
-    drawText(c, keys, "か", 384, 19);
+    if (en)
+        drawTextCentred(c, keys, "or", 390, 19);  // between the caps
+    else
+        drawText(c, keys, "か", 384, 19);
     keyCap(c, 398, 19, 17, "X", capText);
-    drawText(c, keys, "キー：ワクチンを発射", 419, 19);
+    drawText(c, keys, en ? "key: fire a vaccine" : "キー：ワクチンを発射", 419, 19);
     return c;
 }
 

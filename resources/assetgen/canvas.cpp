@@ -380,6 +380,32 @@ std::vector<std::string> wrapText(const TextStyle& style, const std::string& utf
     return lines;
 }
 
+std::vector<std::string> wrapWords(const TextStyle& style, const std::string& utf8, int width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        const size_t end = std::min(utf8.find('\n', start), utf8.size());
+        const std::string text = utf8.substr(start, end - start);
+        std::string line;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t space = std::min(text.find(' ', at), text.size());
+            const std::string word = text.substr(at, space - at);
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && textWidth(style, longer) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = space + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 // ---------------------------------------------------------------- palette
 
 namespace {

@@ -105,6 +105,9 @@ std::vector<std::string> splitChars(const std::string& utf8);
 // Breaks text into lines no wider than `width`; a line break never leaves
 // closing punctuation at the start of a line.
 std::vector<std::string> wrapText(const TextStyle& style, const std::string& utf8, int width);
+// Breaks text between words (at spaces) into lines no wider than `width`; a
+// word wider than that stands alone on its line.
+std::vector<std::string> wrapWords(const TextStyle& style, const std::string& utf8, int width);
 
 // An indexed-colour picture.
 struct Indexed {

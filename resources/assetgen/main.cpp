@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // velno-assetgen <resources-dir> [contact-sheet.png]
 //
-// Writes every picture, sound, the icon and the tune of the game into the
-// resources directory, and the contact sheet (by default docs/assets.png next
+// Writes every picture (with the English variants of those with words, in
+// pictures/en/), sound, the icon and the tune of the game into the resources
+// directory, and the contact sheet (by default docs/assets.png next
 // to the resources directory). The output depends only on this program and
 // the fonts it renders, so running it again reproduces the same bytes.
 #include <cstdio>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         argc == 3 ? fs::path(argv[2]) : fs::absolute(root).lexically_normal().parent_path() /
                                             "docs" / "assets.png";
     std::error_code ec;
-    fs::create_directories(root / "pictures", ec);
+    fs::create_directories(root / "pictures" / "en", ec);
     fs::create_directories(root / "sounds", ec);
     fs::create_directories(sheetPath.parent_path(), ec);
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     const std::vector<Picture> pictures = makePictures();
     for (const Picture& p : pictures)
         ok = write(root / "pictures" / (number3(p.number) + ".bmp"), encodeDib(p.image)) && ok;
+    for (const Picture& p : makePictures(Lang::English))
+        ok = write(root / "pictures" / "en" / (number3(p.number) + ".bmp"), encodeDib(p.image)) &&
+             ok;
     const std::vector<Sound> sounds = makeSounds();
     for (const Sound& s : sounds)
         ok = write(root / "sounds" / (number3(s.number) + ".wav"), s.wave) && ok;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The catalogue of pictures: number, name, size, colour depth and how each is
 // drawn.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "assets.h"
 
@@ -25,7 +27,7 @@ Canvas drawn(const Entry& e) {
 
 }  // namespace
 
-std::vector<Picture> makePictures() {
+std::vector<Picture> makePictures(Lang lang) {
     auto envelope = [](Envelope kind) {
         return [kind](Canvas& c) { drawEnvelope(c, 0, 0, kind); };
     };
@@ -33,7 +35,9 @@ std::vector<Picture> makePictures() {
     auto fireball = [](int size, int age) {
         return [size, age](Canvas& c) { drawFireball(c, 0, 0, size, age); };
     };
-    auto page = [](Canvas (*make)()) { return [make](Canvas& c) { c.paste(make(), 0, 0); }; };
+    auto page = [lang](Canvas (*make)(Lang)) {
+        return [make, lang](Canvas& c) { c.paste(make(lang), 0, 0); };
+    };
     const std::vector<Rgb> plain = {WHITE, BLACK};
     const std::vector<Entry> entries = {
         {130, "BMP_MISSILE", 8, 8, 4, [](Canvas& c) { drawMissile(c, 0, 0); }, plain},
@@ -56,7 +60,7 @@ std::vector<Picture> makePictures() {
         {144, "BMP_SHOT", 3, 16, 4, [](Canvas& c) { drawShot(c, 0, 0); }, plain},
         {145, "BMP_VIRUS", 24, 24, 4, [](Canvas& c) { drawVirus(c, 0, 0); },
          {WHITE, BLACK, {222, 16, 16}, {0, 128, 128}}},
-        {147, "BMP_BANNER", 620, 78, 4, [](Canvas& c) { c.paste(drawBanner(), 0, 0); },
+        {147, "BMP_BANNER", 620, 78, 4, [lang](Canvas& c) { c.paste(drawBanner(lang), 0, 0); },
          {WHITE, BLACK, {0, 0, 128}, {128, 128, 128}}},
         {152, "BMP_BURST_64", 64, 64, 8, fireball(64, 0), {WHITE, {255, 255, 208}}},
         {153, "BMP_BURST_60", 60, 60, 8, fireball(60, 1), {WHITE, {255, 255, 208}}},
@@ -65,8 +69,15 @@ std::vector<Picture> makePictures() {
         {156, "BMP_BURST_16", 16, 16, 8, fireball(16, 4), {WHITE, {255, 255, 208}}},
         {157, "BMP_MAILBOX_DESTROYED", 24, 24, 4, [](Canvas& c) { drawWreck(c, 0, 0); }, plain},
     };
+    // The pictures with words, which have an English variant.
+    const int worded[] = {131, 132, 133, 147};
     std::vector<Picture> out;
-    for (const Entry& e : entries) out.push_back({e.number, e.name, quantise(drawn(e), e.bits, e.fixed)});
+    for (const Entry& e : entries) {
+        if (lang == Lang::English && std::find(std::begin(worded), std::end(worded), e.number) ==
+                                         std::end(worded))
+            continue;
+        out.push_back({e.number, e.name, quantise(drawn(e), e.bits, e.fixed)});
+    }
     return out;
 }
 

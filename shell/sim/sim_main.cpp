@@ -17,6 +17,7 @@
 #if VELNO_SIM_SCREENSHOTS
 #include "shell/sim/screenshots.h"
 #endif
+#include "render/language.h"
 #include "shell/sim/simulation.h"
 #include "velno_version.h"
 
@@ -25,8 +26,9 @@ namespace {
 const char USAGE[] =
     "usage: velno-sim --course C --seed S [--hiscore H] [--input FILE] [--ticks N]\n"
     "                 [--dump] [--bot] [--check] [--record FILE]\n"
-    "                 [--screenshot TICK:FILE.png]...\n"
+    "                 [--screenshot TICK:FILE.png]... [--lang ja|en]\n"
     "       velno-sim --replay FILE [--dump] [--check] [--screenshot TICK:FILE.png]...\n"
+    "                 [--lang ja|en]\n"
     "       velno-sim --version | --help\n"
     "  --course C    course 0 (dial-up) to 3 (optical fibre)\n"
     "  --seed S      seed of the random source (0 to 4294967295)\n"
@@ -40,7 +42,9 @@ const char USAGE[] =
     "  --replay FILE play a replay back and check its recorded end\n"
     "  --screenshot TICK:FILE.png\n"
     "                save the window's picture after tick TICK (0: right after the new\n"
-    "                game) as PNG; may be given more than once\n";
+    "                game) as PNG; may be given more than once\n"
+    "  --lang ja|en  the language of the screenshots' pictures and words (default ja);\n"
+    "                the game itself is the same in either\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "velno-sim: %s\n%s", message.c_str(), USAGE);
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
 #if VELNO_SIM_SCREENSHOTS
     std::vector<ScreenshotRequest> screenshots;
 #endif
+    velno::Language language = velno::Language::Japanese;
     const std::vector<std::string> args = velno::programArguments(argc, argv);
     const std::size_t count = args.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -120,6 +125,15 @@ int main(int argc, char** argv) {
 #else
             usageError("--screenshot: this build of velno-sim cannot paint pictures");
 #endif
+            ++i;
+        } else if (arg == "--lang") {
+            if (value != nullptr && std::strcmp(value, "ja") == 0) {
+                language = velno::Language::Japanese;
+            } else if (value != nullptr && std::strcmp(value, "en") == 0) {
+                language = velno::Language::English;
+            } else {
+                usageError("--lang needs ja or en");
+            }
             ++i;
         } else if (arg == "--dump") {
             dump = true;
@@ -182,12 +196,14 @@ int main(int argc, char** argv) {
     if (!screenshots.empty()) {
         canvas = std::make_unique<SoftwareCanvas>();
         std::string error;
-        if (!canvas->init(error)) {
+        if (!canvas->init(error, language)) {
             std::fprintf(stderr, "velno-sim: screenshots: %s\n", error.c_str());
         }
         observer = std::make_unique<ScreenshotObserver>(*canvas, screenshots);
         simObserver = observer.get();
     }
+#else
+    (void)language;  // nothing is painted in this build
 #endif
     std::vector<InputRun> recorded;
     const SimResult result = runSimulation(options, dump ? stdout : nullptr, simObserver,

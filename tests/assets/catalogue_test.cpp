@@ -13,6 +13,8 @@ namespace {
 
 const int PICTURES[] = {130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141,
                         142, 143, 144, 145, 147, 152, 153, 154, 155, 156, 157};
+// The pictures with words, which also come in English.
+const int ENGLISH_PICTURES[] = {131, 132, 133, 147};
 const int WAVES[] = {SFX_MISFIRE, SFX_BLAST, SFX_SHOT, SFX_VIRUS_FIRE, SFX_DELIVERED};
 
 TEST(Catalogue, FindsEveryPictureSoundAndTheIcon) {
@@ -21,6 +23,13 @@ TEST(Catalogue, FindsEveryPictureSoundAndTheIcon) {
         EXPECT_TRUE(findResource(ResourceType::Picture, n, out)) << n;
         EXPECT_NE(out.data, nullptr);
         EXPECT_GT(out.size, 0u);
+    }
+    for (int n : ENGLISH_PICTURES) {
+        ResourceData out{nullptr, 0};
+        EXPECT_TRUE(findResource(ResourceType::EnglishPicture, n, out)) << n;
+        ResourceData japanese{nullptr, 0};
+        ASSERT_TRUE(findResource(ResourceType::Picture, n, japanese)) << n;
+        EXPECT_NE(out.data, japanese.data) << n;
     }
     for (int n : WAVES) {
         ResourceData out{nullptr, 0};
@@ -41,6 +50,10 @@ TEST(Catalogue, EmbedsTheCommittedFileOfEachNumber) {
     };
     for (int n : PICTURES)
         EXPECT_TRUE(same(ResourceType::Picture, n, dir + "/pictures/" + std::to_string(n) + ".bmp")) << n;
+    for (int n : ENGLISH_PICTURES)
+        EXPECT_TRUE(same(ResourceType::EnglishPicture, n,
+                         dir + "/pictures/en/" + std::to_string(n) + ".bmp"))
+            << n;
     for (int n : WAVES)
         EXPECT_TRUE(same(ResourceType::Wave, n, dir + "/sounds/" + std::to_string(n) + ".wav")) << n;
     EXPECT_TRUE(same(ResourceType::Icon, ICON_MAIN, dir + "/icon.ico"));
@@ -58,6 +71,7 @@ TEST(Catalogue, ReportsAMissingResourceAndLeavesTheResultAlone) {
         {ResourceType::Icon, 108},
         {ResourceType::Picture, 0},
         {ResourceType::Wave, -149},
+        {ResourceType::EnglishPicture, BMP_PLAYER},  // a picture without words has none
     };
     for (auto m : missing) {
         ResourceData out{marker, 7};

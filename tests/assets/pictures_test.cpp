@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The embedded pictures: each decodes at the size and depth the renderer
-// expects, and has the looks that the frame depends on (white backgrounds, a
+// The embedded pictures: each (and each English variant) decodes at the size
+// and depth the renderer expects, and has the looks that the frame depends on (white backgrounds, a
 // white score-line field, envelopes that cover what lies under them).
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ using assets_test::embedded;
 struct PictureEntry {
     int number;
     int width, height, bits;
+    ResourceType type = ResourceType::Picture;
 };
 
 const PictureEntry PICTURES[] = {
@@ -31,6 +32,14 @@ const PictureEntry PICTURES[] = {
     {BMP_VIRUS, 24, 24, 4},        {BMP_BANNER, 620, 78, 4},      {BMP_BURST_64, 64, 64, 8},
     {BMP_BURST_60, 60, 60, 8},     {BMP_BURST_48, 48, 48, 8},     {BMP_BURST_32, 32, 32, 8},
     {BMP_BURST_16, 16, 16, 8},     {BMP_MAILBOX_DESTROYED, 24, 24, 4},
+};
+
+// The English variants of the pictures with words: the same sizes and depths.
+const PictureEntry ENGLISH_PICTURES[] = {
+    {BMP_MISFIRE_0, 640, 480, 4, ResourceType::EnglishPicture},
+    {BMP_MISFIRE_1, 640, 480, 4, ResourceType::EnglishPicture},
+    {BMP_MISFIRE_2, 640, 480, 4, ResourceType::EnglishPicture},
+    {BMP_BANNER, 620, 78, 4, ResourceType::EnglishPicture},
 };
 
 const int ENVELOPES[] = {BMP_MAIL_YELLOW, BMP_MAIL_RED, BMP_MAIL_PURPLE, BMP_MAIL_CYAN};
@@ -46,8 +55,8 @@ constexpr Rgb NAVY{0, 0, 128};
 // A picture decoded by SDL from the embedded bytes, read as RGB.
 class Decoded {
 public:
-    explicit Decoded(int number) {
-        Bytes b = embedded(ResourceType::Picture, number);
+    explicit Decoded(int number, ResourceType type = ResourceType::Picture) {
+        Bytes b = embedded(type, number);
         if (!b.data) return;
         SDL_Surface* s = SDL_LoadBMP_RW(SDL_RWFromConstMem(b.data, int(b.size)), 1);
         if (!s) return;
@@ -74,7 +83,7 @@ class PictureTest : public testing::TestWithParam<PictureEntry> {};
 
 TEST_P(PictureTest, IsAnUncompressedDibOfTheCatalogueSizeAndDepth) {
     const PictureEntry want = GetParam();
-    Bytes b = embedded(ResourceType::Picture, want.number);
+    Bytes b = embedded(want.type, want.number);
     ASSERT_NE(b.data, nullptr);
     ASSERT_GT(b.size, 54u);
     EXPECT_EQ(b.tag(0, 2), "BM");
@@ -90,7 +99,7 @@ TEST_P(PictureTest, IsAnUncompressedDibOfTheCatalogueSizeAndDepth) {
     EXPECT_EQ(b.le32(10), 14 + 40 + colours * 4) << "pixel data follows the palette";
     EXPECT_EQ(b.size, 14 + 40 + colours * 4 + rowBytes * want.height);
 
-    Decoded d(want.number);
+    Decoded d(want.number, want.type);
     ASSERT_TRUE(d.ok()) << SDL_GetError();
     EXPECT_EQ(d.width(), want.width);
     EXPECT_EQ(d.height(), want.height);
@@ -98,7 +107,7 @@ TEST_P(PictureTest, IsAnUncompressedDibOfTheCatalogueSizeAndDepth) {
 
 TEST_P(PictureTest, EnvelopesHaveNoWhiteAndEverythingElseHasWhiteCorners) {
     const PictureEntry want = GetParam();
-    Decoded d(want.number);
+    Decoded d(want.number, want.type);
     ASSERT_TRUE(d.ok());
     const bool envelope = std::find(std::begin(ENVELOPES), std::end(ENVELOPES), want.number) !=
                           std::end(ENVELOPES);
@@ -119,9 +128,15 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, PictureTest, testing::ValuesIn(PICTURES),
                          [](const testing::TestParamInfo<PictureEntry>& info) {
                              return std::to_string(info.param.number);
                          });
+INSTANTIATE_TEST_SUITE_P(English, PictureTest, testing::ValuesIn(ENGLISH_PICTURES),
+                         [](const testing::TestParamInfo<PictureEntry>& info) {
+                             return std::to_string(info.param.number);
+                         });
 
-TEST(Banner, ScoreLineFieldIsWhiteAndFramedInNavy) {
-    Decoded d(BMP_BANNER);
+class Banner : public testing::TestWithParam<ResourceType> {};
+
+TEST_P(Banner, ScoreLineFieldIsWhiteAndFramedInNavy) {
+    Decoded d(BMP_BANNER, GetParam());
     ASSERT_TRUE(d.ok());
     // The renderer writes the score line at (300, 39) into rows 37..52 from
     // x = 296 to the right edge.
@@ -138,6 +153,12 @@ TEST(Banner, ScoreLineFieldIsWhiteAndFramedInNavy) {
     for (int y = 4; y <= 33; ++y)
         for (int x = 352; x <= 354; ++x) EXPECT_EQ(d.at(x, y), NAVY) << x << "," << y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Banner,
+                         testing::Values(ResourceType::Picture, ResourceType::EnglishPicture),
+                         [](const testing::TestParamInfo<ResourceType>& info) {
+                             return info.param == ResourceType::Picture ? "Japanese" : "English";
+                         });
 
 TEST(Mailboxes, StandOnAPostFootAtColumnsNineToTwelve) {
     for (int number : {BMP_MAILBOX_1, BMP_MAILBOX_2, BMP_MAILBOX_3, BMP_MAILBOX_4, BMP_MAILBOX_5}) {

@@ -45,11 +45,11 @@ TEST_F(Regenerate, ReproducesTheCommittedFilesByteForByte) {
         ++compared;
     }
     // Nothing committed that the generator no longer makes.
-    for (const char* sub : {"pictures", "sounds"})
+    for (const char* sub : {"pictures", "pictures/en", "sounds"})
         for (const auto& entry : fs::directory_iterator(committed / sub))
             EXPECT_TRUE(fs::exists(out / sub / entry.path().filename()))
                 << entry.path() << " is committed but no longer generated";
-    EXPECT_EQ(compared, 23 + 5 + 2);
+    EXPECT_EQ(compared, 23 + 4 + 5 + 2);  // pictures, their English variants, sounds, icon and tune
 
     EXPECT_TRUE(assets_test::readFile(sheet.string()) == assets_test::readFile(VELNO_CONTACT_SHEET))
         << "docs/assets.png differs from a fresh contact sheet";

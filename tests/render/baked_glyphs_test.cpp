@@ -46,18 +46,19 @@ protected:
 
     // Paints the current game state on both canvases; "" when they agree,
     // else where they first differ and how many pixels do.
-    static std::string paintBoth() {
+    static std::string paintBoth() { return paintBoth(*live, *baked); }
+    static std::string paintBoth(FrameCanvas& live, FrameCanvas& baked) {
         const GameState state = gameState;
-        live->invalidateAll();
-        live->paint();
+        live.invalidateAll();
+        live.paint();
         gameState = state;  // the paint raises hiScore; both start alike
-        baked->invalidateAll();
-        baked->paint();
+        baked.invalidateAll();
+        baked.paint();
         int differences = 0;
         std::string first;
         for (int32_t y = 0; y < FrameCanvas::HEIGHT; ++y) {
             for (int32_t x = 0; x < FrameCanvas::WIDTH; ++x) {
-                if (live->pixel(x, y) != baked->pixel(x, y) && differences++ == 0) {
+                if (live.pixel(x, y) != baked.pixel(x, y) && differences++ == 0) {
                     // Appended rather than `"(" + std::to_string(x) + ...`, which
                     // GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
                     first = '(';
@@ -115,6 +116,22 @@ TEST_F(BakedGlyphsTest, FramesEqualTheLiveFontsFrames) {
         scene.setUp();
         EXPECT_EQ(paintBoth(), "") << scene.name;
     }
+}
+
+TEST_F(BakedGlyphsTest, EnglishFramesEqualTheLiveFontsFrames) {
+    SoftwareCanvas liveEnglish;
+    FrameCanvas bakedEnglish;
+    bakedEnglish.setGlyphs(glyphs);
+    std::string error;
+    ASSERT_TRUE(liveEnglish.init(error, velno::Language::English)) << error;
+    ASSERT_TRUE(bakedEnglish.loadPictures(error, velno::Language::English)) << error;
+    for (int32_t picture = 0; picture < 3; ++picture) {
+        scenes::misfire();
+        gameState.misfirePicture = picture;
+        EXPECT_EQ(paintBoth(liveEnglish, bakedEnglish), "") << "misfire picture " << picture;
+    }
+    scenes::gameOver();
+    EXPECT_EQ(paintBoth(liveEnglish, bakedEnglish), "") << "game over";
 }
 
 TEST_F(BakedGlyphsTest, EveryBakedCharacterDrawsAsTheLiveFontDrawsIt) {

@@ -232,6 +232,29 @@ TEST_F(FrameTest, EachPhaseDrawsItsOverlayLast) {
     }
 }
 
+TEST_F(FrameTest, EnglishChangesOnlyTheMisfireText) {
+    // The same calls in every phase, but for the misfire text: "MISFIRE!!",
+    // centred where the Japanese text is.
+    for (int32_t phase : {PHASE_IDLE, PHASE_READY, PHASE_GO, PHASE_PLAY, PHASE_MISFIRE,
+                          PHASE_GAMEOVER}) {
+        resetToPlay();
+        gameState.phase = phase;
+        gameState.phaseTimer = 40;
+        gameState.misfirePicture = 1;
+        const GameState state = gameState;
+        Calls japanese = paint();
+        gameState = state;
+        RecordingSurface surface;
+        paintFrame(surface, velno::Language::English);
+        Calls english = surface.calls;
+        if (phase == PHASE_MISFIRE) {
+            ASSERT_EQ(japanese.back(), "text 270 200 " + MISFIRE);
+            japanese.back() = "text 249 200 MISFIRE!!";
+        }
+        EXPECT_EQ(english, japanese) << "phase " << phase;
+    }
+}
+
 TEST_F(FrameTest, TheMisfirePictureSlidesUpAndRight) {
     struct Case {
         int32_t timer;

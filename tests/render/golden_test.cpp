@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Whole frames from the real pictures and fonts, compared pixel for pixel with
-// the committed PNGs. `make goldens` rewrites them (VELNO_UPDATE_GOLDENS=1)
-// together with the fingerprint of the pictures they were made from.
+// the committed PNGs, in Japanese and (NAME-en.png) in English. `make goldens`
+// rewrites them (VELNO_UPDATE_GOLDENS=1) together with the fingerprints of the
+// pictures they were made from, one per language.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,9 +18,12 @@
 
 namespace {
 
+using velno::Language;
+
 struct GoldenFrame {
     const char* name;
     void (*setUp)();
+    Language language = Language::Japanese;
 };
 
 void PrintTo(const GoldenFrame& frame, std::ostream* out) {
@@ -30,6 +35,8 @@ const GoldenFrame FRAMES[] = {
     {"play", scenes::play},
     {"misfire", scenes::misfire},
     {"gameover", scenes::gameOver},
+    // The English banner, newspaper page and misfire text.
+    {"misfire-en", scenes::misfire, Language::English},
 };
 
 // A fingerprint of every picture the frames use (FNV-1a over sizes and
@@ -61,8 +68,9 @@ std::string picturesFingerprint(const PictureSet& pictures) {
     return text;
 }
 
-std::string fingerprintPath() {
-    return std::string(VELNO_GOLDEN_DIR) + "/pictures.fingerprint";
+std::string fingerprintPath(Language language) {
+    return std::string(VELNO_GOLDEN_DIR) +
+           (language == Language::English ? "/pictures-en.fingerprint" : "/pictures.fingerprint");
 }
 
 std::string readFirstLine(const std::string& path) {
@@ -80,35 +88,45 @@ bool updating() {
 class GoldenTest : public ::testing::TestWithParam<GoldenFrame> {
 protected:
     static void SetUpTestSuite() {
-        canvas = new SoftwareCanvas;
-        std::string error;
-        ready = canvas->init(error);
-        initError = error;
-        fingerprint = picturesFingerprint(canvas->pictures());
-        if (ready && updating()) {
-            std::ofstream(fingerprintPath()) << fingerprint << "\n";
+        ready = true;
+        for (Language language : {Language::Japanese, Language::English}) {
+            const int i = static_cast<int>(language);
+            canvases[i] = new SoftwareCanvas;
+            std::string error;
+            ready = canvases[i]->init(error, language) && ready;
+            initError += error;
+            fingerprints[i] = picturesFingerprint(canvases[i]->pictures());
+        }
+        for (Language language : {Language::Japanese, Language::English}) {
+            if (ready && updating()) {
+                std::ofstream(fingerprintPath(language))
+                    << fingerprints[static_cast<int>(language)] << "\n";
+            }
         }
     }
     static void TearDownTestSuite() {
-        delete canvas;
-        canvas = nullptr;
+        for (SoftwareCanvas*& canvas : canvases) {
+            delete canvas;
+            canvas = nullptr;
+        }
     }
 
-    static SoftwareCanvas* canvas;
+    static SoftwareCanvas* canvases[2];  // by language
     static bool ready;
     static std::string initError;
-    static std::string fingerprint;
+    static std::string fingerprints[2];
 };
-SoftwareCanvas* GoldenTest::canvas = nullptr;
+SoftwareCanvas* GoldenTest::canvases[2] = {nullptr, nullptr};
 bool GoldenTest::ready = false;
 std::string GoldenTest::initError;
-std::string GoldenTest::fingerprint;
+std::string GoldenTest::fingerprints[2];
 
 TEST_P(GoldenTest, FrameMatchesTheCommittedPicture) {
     if (!ready) {
         GTEST_SKIP() << "pictures or fonts missing: " << initError;
     }
     const GoldenFrame& frame = GetParam();
+    SoftwareCanvas* canvas = canvases[static_cast<int>(frame.language)];
     frame.setUp();
     canvas->invalidateAll();
     canvas->paint();
@@ -118,7 +136,8 @@ TEST_P(GoldenTest, FrameMatchesTheCommittedPicture) {
         ASSERT_TRUE(canvas->savePng(path.c_str())) << path;
         return;
     }
-    if (readFirstLine(fingerprintPath()) != fingerprint) {
+    if (readFirstLine(fingerprintPath(frame.language)) !=
+        fingerprints[static_cast<int>(frame.language)]) {
         FAIL() << "the pictures have changed since the golden frames were made; "
                   "`make goldens` makes them anew (look at them before committing)";
     }
@@ -156,7 +175,9 @@ TEST_P(GoldenTest, FrameMatchesTheCommittedPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, GoldenTest, ::testing::ValuesIn(FRAMES),
                          [](const ::testing::TestParamInfo<GoldenFrame>& info) {
-                             return std::string(info.param.name);
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 }  // namespace

@@ -129,4 +129,29 @@ TEST(PictureSet, TheCatalogueHasEveryPictureAtItsSize) {
     }
 }
 
+TEST(PictureSet, EnglishTakesTheEnglishVariantWhereThereIsOne) {
+    PictureSet japanese;
+    PictureSet english;
+    std::string missing;
+    if (japanese.loadCatalogue(missing) == 0) {
+        GTEST_SKIP() << "no catalogue in this build";
+    }
+    EXPECT_EQ(english.loadCatalogue(missing, velno::Language::English), 23)
+        << "missing: " << missing;
+    for (int number = PictureSet::FIRST_NUMBER;
+         number < PictureSet::FIRST_NUMBER + PictureSet::SLOT_COUNT; ++number) {
+        const Picture* ja = japanese.find(number);
+        const Picture* en = english.find(number);
+        ASSERT_EQ(en == nullptr, ja == nullptr) << number;
+        if (ja == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(en->width, ja->width) << number;
+        EXPECT_EQ(en->height, ja->height) << number;
+        const bool hasWords = number == BMP_MISFIRE_0 || number == BMP_MISFIRE_1 ||
+                              number == BMP_MISFIRE_2 || number == BMP_BANNER;
+        EXPECT_EQ(en->pixels != ja->pixels, hasWords) << number;
+    }
+}
+
 }  // namespace
