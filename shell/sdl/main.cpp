@@ -605,12 +605,12 @@ int main(int argc, char** argv) {
     const int course = runner.course();
 
     const uint64_t sdlReadyMs = wallClockMs();
-    // Pictures and fonts of the frame.
+    // Pictures (in the language of the texts) and fonts of the frame.
     static SoftwareCanvas frameCanvas;
     canvas = &frameCanvas;
     {
         std::string error;
-        if (!frameCanvas.init(error)) {
+        if (!frameCanvas.init(error, language)) {
             while (!error.empty() && (error.back() == ' ' || error.back() == ';')) error.pop_back();
             std::fprintf(stderr, "velno: %s\n", error.c_str());
         }

@@ -4,7 +4,8 @@
 # by --lang en and by the locale, its dialogs and message boxes with their
 # English captions and keys, the game window's English caption; --lang ja
 # over an English locale; and without its catalogue the game stays Japanese
-# and says why. Each English dialog is kept as a screenshot in SHOTS.
+# and says why. Each English dialog, and the game window with its English
+# pictures, is kept as a screenshot in SHOTS.
 #
 # Usage: english_dialogs.sh VELNO X11_CLOSE SHOTS INSTALLED_LOCALE_DIR
 set -euo pipefail
@@ -100,6 +101,8 @@ press alt+a           # "I Agree"
 shot "Choose a Course" course
 press Tab Tab Down Down Return
 game=$(window_named "Knockoff MassPoster - ADSL") || fail "no game window with the English ADSL caption"
+sleep 1
+import -window "$game" "$SHOTS/game.png"   # the English pictures
 "$X11_CLOSE" "$game"
 wait_exit $pid
 [ "$RC" = 0 ] || fail "play exit status $RC"
