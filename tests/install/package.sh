@@ -68,7 +68,8 @@ depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
 for wanted in fonts-ipafont-gothic fonts-ipafont-mincho; do
     grep -qxF "$wanted" <<<"$depended" || fail "Depends lacks $wanted: $depends"
 done
-[ "$(field Recommends)" = "timgm6mb-soundfont | sf3-soundfont-gm" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "timgm6mb-soundfont | sf3-soundfont-gm, fonts-dejavu-core" ] ||
+    fail "Recommends: $(field Recommends)"
 passed "control: velno $version $arch in games, no maintainer scripts, conffiles or triggers"
 
 # The files: where each lands, its owner and mode, its checksum.
