@@ -10,17 +10,21 @@
 # Ninja, the SDL2 family, fontconfig, FluidSynth (whose messages the game
 # keeps short) and Xlib, GoogleTest and Google Benchmark (the build makes
 # the unit tests and the benchmarks too), scdoc for the manual pages; the
-# IPA fonts (the build bakes the frame's glyphs from them, the dialogs draw
-# with them) and a General MIDI soundfont, which SDL_mixer's FluidSynth
-# plays the tune with; libcurl (OpenSSL's flavour, for https too), with which
-# the game sends finished games to a high-score board (it reads the board's
-# answers with nlohmann-json, of PACKAGES_BOARD below). (bench/web and the game_timing.sh scripts, run by
-# hand, need Node.js, chromium and Xvfb too: `make deps-test`.)
+# IPA fonts (the build bakes the frame's glyphs from them, the Japanese
+# dialogs draw with them), DejaVu Sans (the English dialogs) and a General
+# MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with; libcurl
+# (OpenSSL's flavour, for https too), with which the game sends finished
+# games to a high-score board (it reads the board's answers with
+# nlohmann-json, of PACKAGES_BOARD below); GNU gettext's tools (msgfmt builds
+# the English catalogue; xgettext, msgattrib and msgcmp check it in the
+# tests, and `make pot` writes its template). (bench/web and the
+# game_timing.sh scripts, run by hand, need Node.js, chromium and Xvfb too:
+# `make deps-test`.)
 PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
 	libfontconfig-dev libfluidsynth-dev libx11-dev libgtest-dev libbenchmark-dev scdoc \
-	libcurl4-openssl-dev \
-	fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
+	libcurl4-openssl-dev gettext \
+	fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core timgm6mb-soundfont
 # Clang with its sanitizer and libFuzzer runtimes (`make build-asan`, `make fuzz`).
 PACKAGES_CLANG := clang libclang-rt-dev
 # The Debian package (`make deb`): dpkg-buildpackage and debhelper; the other
@@ -84,7 +88,7 @@ settle = @for e in $(2); do grep -qxF "$$e" $(1)/CMakeCache.txt || { \
 	  echo "Re-configuring $(1) with $(2)"; cmake -S . -B $(1) $(addprefix -D,$(2)) >/dev/null; \
 	  break; }; done
 
-.PHONY: all deps build build-asan test play bench assets goldens fuzz clean win32 test-win32 wasm \
+.PHONY: all deps build build-asan test play pot bench assets goldens fuzz clean win32 test-win32 wasm \
 	test-wasm web web-test-deps install deb dist-win test-dist-win board bench-board \
 	deps-play deps-clang deps-deb deps-wasm deps-web deps-win32 deps-test deps-board
 
@@ -179,6 +183,13 @@ test: deps-test build build-asan web web-test-deps
 
 play: build
 	cd resources && ../$(BUILD)/shell/sdl/velno
+
+# Writes the catalogue's template, po/velno.pot, from the sources (a test
+# says when it is out of date); then brings each translation up to it, for
+# its translator to fill in what is new.
+pot: deps-play
+	po/make-pot.sh
+	@for po in po/*.po; do msgmerge --quiet --update --backup=none --add-location=file "$$po" po/velno.pot; done
 
 # The high-score board with the web page, on one address: velno-board with
 # its SQLite file in $(BUILD)/board.db and the site of `make web`.

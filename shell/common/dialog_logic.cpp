@@ -3,71 +3,14 @@
 
 #include <algorithm>
 
-#include "shell/common/maker_notice.h"
+#include "shell/common/texts.h"
 
 namespace velno::dialog {
 namespace {
 
-// Shift-JIS texts of the dialogs.
-const char* const INTRO_CAPTION = "\x96\xCD\x91\xA2MassPoster";  // 模造MassPoster
-const char* const AGREE = "\x93\xAF\x88\xD3\x82\xB7\x82\xE9(&A)";  // 同意する(&A)
-const char* const REFUSE = "\x93\xAF\x88\xD3\x82\xB5\x82\xC8\x82\xA2(&N)";  // 同意しない(&N)
-// はじめにお読みください。
-const char* const READ_FIRST =
-    "\x82\xCD\x82\xB6\x82\xDF\x82\xC9\x82\xA8\x93\xC7\x82\xDD\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
-    "B";
-const char* const COURSE_CAPTION = "\x83R\x81[\x83X\x91I\x91\xF0";  // コース選択
-const char* const CANCEL = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";   // キャンセル
-// コースを選んでください。
-const char* const CHOOSE =
-    "\x83R\x81[\x83X\x82\xF0\x91I\x82\xF1\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
-// ダイヤルアップコース ……… 最遅。初心者向け。
-const char* const RADIO_DIALUP =
-    "\x83_\x83" "C\x83\x84\x83\x8B\x83" "A\x83" "b\x83v\x83R\x81[\x83X \x81" "c\x81" "c\x81" "c "
-    "\x8D\xC5\x92x\x81" "B\x8F\x89\x90S\x8E\xD2\x8C\xFC\x82\xAF\x81" "B";
-// ＩＳＤＮコース　　　　　  ……… 中級者向け。
-const char* const RADIO_ISDN =
-    "\x82h\x82r\x82" "c\x82m\x83R\x81[\x83X\x81@\x81@\x81@\x81@\x81@  \x81" "c\x81" "c\x81" "c "
-    "\x92\x86\x8B\x89\x8E\xD2\x8C\xFC\x82\xAF\x81" "B";
-// ＡＤＳＬコース　　　　　 ……… 上級者向け。
-const char* const RADIO_ADSL =
-    "\x82`\x82" "c\x82r\x82k\x83R\x81[\x83X\x81@\x81@\x81@\x81@\x81@ \x81" "c\x81" "c\x81" "c "
-    "\x8F\xE3\x8B\x89\x8E\xD2\x8C\xFC\x82\xAF\x81" "B";
-// 光コース　　　　　　　　 ……… 最速。超上級者向け。
-const char* const RADIO_HIKARI =
-    "\x8C\xF5\x83R\x81[\x83X\x81@\x81@\x81@\x81@\x81@\x81@\x81@\x81@ \x81" "c\x81" "c\x81" "c "
-    "\x8D\xC5\x91\xAC\x81" "B\x92\xB4\x8F\xE3\x8B\x89\x8E\xD2\x8C\xFC\x82\xAF\x81" "B";
+using texts::Id;
 
-const char* const QUESTION_CAPTION = "\x8E\xBF\x96\xE2";  // 質問
-const char* const QUESTIONS[3] = {
-    "\x82\xA6\x81[\x81H\x81@\x82\xBB\x82\xEA\x82\xCD\x96{\x93\x96\x81H",  // えー？　それは本当？
-    "\x96{\x93\x96\x82\xC9\x96{\x93\x96\x81H",                              // 本当に本当？
-    "\x96{\x93\x96\x82\xC9\x96{\x93\x96\x82\xC9\x96{\x93\x96\x81H",          // 本当に本当に本当？
-};
-const char* const STINGY = "\x83P\x83`!!";                 // ケチ!!
-const char* const ANSWER_CAPTION = "\x89\xF1\x93\x9A";     // 回答
-const char* const YES_TEXT = "\x82\xCD\x82\xA2(&Y)";       // はい(&Y)
-const char* const NO_TEXT = "\x82\xA2\x82\xA2\x82\xA6(&N)";  // いいえ(&N)
-
-const char* const STORY =
-    "\x81@\x8E\x9E\x82\xCD\x82Q\x82O\x82\x98\x82\x98\x94N\x81" "B\x0D\x0A\x0D\x0A\x81@\x90\xA2\x8A"
-    "E\x93I\x82\xC8\x88\xAB\x93\xBF\x8A\xE9\x8B\xC6zuzerid\x8E\xD0\x82\xCD\x81" "A\x88\xAB\x93\xBF"
-    "\x83_\x83" "C\x83\x8C\x83N\x83g\x83\x81\x81[\x83\x8B\x82\xF0\x8A\xC8\x92P\x82\xC9\x91\xE5\x97"
-    "\xCA\x82\xC9\x91\x97\x90M\x82\xB7\x82\xE9\x82\xBD\x82\xDF\x82\xCC\x83\x5C\x83t\x83g\x83" "E\x83"
-    "F\x83" "A\x81uMassPoster API\x81v\x82\xF0\x8AJ\x94\xAD\x82\xB5\x82\xBD\x81" "B\x0D\x0A\x81@\x82"
-    "\xB1\x82\xCCMassPoster API\x82\xC9\x82\xE6\x82\xC1\x82\xC4\x91\xE5\x97\xCA\x82\xC9\x91\x97\x90"
-    "M\x82\xB3\x82\xEA\x82\xBD\x88\xAB\x93\xBF\x83_\x83" "C\x83\x8C\x83N\x83g\x83\x81\x81[\x83\x8B"
-    "\x82\xC9\x82\xE6\x82\xE8\x81" "A\x83" "C\x83\x93\x83^\x81[\x83l\x83" "b\x83g\x82\xCC\x90\xA2\x8A"
-    "E\x82\xCD\x8D\xAC\x97\x90\x82\xB5\x82\xBD\x81" "B\x0D\x0A\x0D\x0A\x81@\x82\xBB\x82\xB1\x82\xC5"
-    "\x81" "A\x88\xAB\x93\xBF\x83_\x83" "C\x83\x8C\x83N\x83g\x83\x81\x81[\x83\x8B\x82\xF0\x8F\x9C\x8B"
-    "\x8E\x82\xB5\x81" "A\x90\xB3\x82\xB5\x82\xA2\x83\x81\x81[\x83\x8B\x82\xF0\x95\xDB\x8C\xEC\x82"
-    "\xB7\x82\xE9\x83\x8F\x83N\x83`\x83\x93\x83\x5C\x83t\x83g\x83" "E\x83" "F\x83" "A\x81uzavi\x81v"
-    "\x82\xAA\x8AJ\x94\xAD\x82\xB3\x82\xEA\x82\xBD\x81" "B\x0D\x0A\x81@\x82\xA0\x82\xC8\x82\xBD\x82"
-    "\xCD\x83\x8F\x83N\x83`\x83\x93\x83\x5C\x83t\x83g\x83" "E\x83" "F\x83" "A\x81uzavi\x81v\x82\xC6"
-    "\x82\xC8\x82\xE8\x81" "A\x83" "C\x83\x93\x83^\x81[\x83l\x83" "b\x83g\x82\xCC\x90\xA2\x8A" "E\x82"
-    "\xC9\x96\xA0\x89\x84\x82\xB7\x82\xE9\x88\xAB\x93\xBF\x83_\x83" "C\x83\x8C\x83N\x83g\x83\x81\x81"
-    "[\x83\x8B\x82\xF0\x8F\x9C\x8B\x8E\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\x0D"
-    "\x0A\x0D\x0A\x81@\x93\xAF\x88\xD3\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x82\xA9\x81H";
+std::string text(Id id, Language language) { return texts::sjis(id, language); }
 
 bool isLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -77,57 +20,92 @@ char upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-}  // namespace
-
-const Template& introTemplate() {
-    static const Template tmpl{
-        INTRO_CAPTION,
+// The intro and the course dialog, in dialog units. English keeps the
+// original's geometry but for the radio buttons, whose texts run longer: each
+// takes the dialog's width.
+Template makeIntro(Language lang) {
+    return Template{
+        text(Id::IntroCaption, lang),
         271,
         149,
         {
-            {ControlKind::DefaultButton, CMD_OK, AGREE, 156, 128, 50, 14, true},
-            {ControlKind::Button, CMD_CANCEL, REFUSE, 214, 128, 50, 14, true},
-            {ControlKind::Label, 0, READ_FIRST, 7, 7, 72, 8, false},
+            {ControlKind::DefaultButton, CMD_OK, text(Id::Agree, lang), 156, 128, 50, 14, true},
+            {ControlKind::Button, CMD_CANCEL, text(Id::Refuse, lang), 214, 128, 50, 14, true},
+            {ControlKind::Label, 0, text(Id::ReadFirst, lang), 7, 7, 72, 8, false},
             {ControlKind::Story, ID_STORY, "", 7, 24, 257, 90, true},
             {ControlKind::EtchedLine, 0, "", 7, 121, 257, 1, false},
-            {ControlKind::Label, 0, MAKER_NOTICE_SJIS, 7, 126, 141, 16, false},
+            {ControlKind::Label, 0, text(Id::MakerNotice, lang), 7, 126, 141, 16, false},
         },
         CMD_CANCEL,
     };
-    return tmpl;
 }
 
-const Template& courseTemplate() {
-    static const Template tmpl{
-        COURSE_CAPTION,
+Template makeCourse(Language lang) {
+    const bool en = lang == Language::English;
+    return Template{
+        text(Id::CourseCaption, lang),
         271,
         115,
         {
-            {ControlKind::DefaultButton, CMD_OK, "OK", 158, 94, 50, 14, true},
-            {ControlKind::Button, CMD_CANCEL, CANCEL, 214, 94, 50, 14, true},
-            {ControlKind::Label, 0, CHOOSE, 7, 7, 72, 8, false},
-            {ControlKind::Radio, ID_RADIO_DIALUP, RADIO_DIALUP, 7, 30, 160, 10, false},
-            {ControlKind::Radio, ID_RADIO_ISDN, RADIO_ISDN, 7, 45, 141, 10, false},
-            {ControlKind::Radio, ID_RADIO_ADSL, RADIO_ADSL, 7, 60, 141, 10, false},
-            {ControlKind::Radio, ID_RADIO_HIKARI, RADIO_HIKARI, 7, 75, 167, 10, false},
+            {ControlKind::DefaultButton, CMD_OK, text(Id::Ok, lang), 158, 94, 50, 14, true},
+            {ControlKind::Button, CMD_CANCEL, text(Id::Cancel, lang), 214, 94, 50, 14, true},
+            {ControlKind::Label, 0, text(Id::Choose, lang), 7, 7, 72, 8, false},
+            {ControlKind::Radio, ID_RADIO_DIALUP, text(Id::RadioDialup, lang), 7, 30,
+             en ? 257 : 160, 10, false},
+            {ControlKind::Radio, ID_RADIO_ISDN, text(Id::RadioIsdn, lang), 7, 45, en ? 257 : 141, 10,
+             false},
+            {ControlKind::Radio, ID_RADIO_ADSL, text(Id::RadioAdsl, lang), 7, 60, en ? 257 : 141, 10,
+             false},
+            {ControlKind::Radio, ID_RADIO_HIKARI, text(Id::RadioHikari, lang), 7, 75,
+             en ? 257 : 167, 10, false},
         },
         CMD_CANCEL,
     };
-    return tmpl;
 }
 
-const char* storyText() { return STORY; }
+}  // namespace
 
-Template messageBoxTemplate(const std::string& text, const std::string& caption, Buttons buttons) {
+const Template& introTemplate(Language lang) {
+    // Each is made when first asked for (English once the catalogue is set).
+    if (lang == Language::English) {
+        static const Template english = makeIntro(Language::English);
+        return english;
+    }
+    static const Template japanese = makeIntro(Language::Japanese);
+    return japanese;
+}
+
+const Template& courseTemplate(Language lang) {
+    // Each is made when first asked for (English once the catalogue is set).
+    if (lang == Language::English) {
+        static const Template english = makeCourse(Language::English);
+        return english;
+    }
+    static const Template japanese = makeCourse(Language::Japanese);
+    return japanese;
+}
+
+const char* storyText(Language lang) {
+    if (lang == Language::English) {
+        static const std::string english = text(Id::Story, Language::English);
+        return english.c_str();
+    }
+    return texts::entry(Id::Story).sjis;
+}
+
+Template messageBoxTemplate(const std::string& message, const std::string& caption, Buttons buttons,
+                            Language lang) {
     Template tmpl{caption, 0, 0, {}, 0};
     // Geometry is filled in by the drawing layer from the measured text.
-    tmpl.controls.push_back({ControlKind::Label, 0, text, 0, 0, 0, 0, false});
+    tmpl.controls.push_back({ControlKind::Label, 0, message, 0, 0, 0, 0, false});
     if (buttons == Buttons::YesNo) {
-        tmpl.controls.push_back({ControlKind::DefaultButton, CMD_YES, YES_TEXT, 0, 0, 0, 0, true});
-        tmpl.controls.push_back({ControlKind::Button, CMD_NO, NO_TEXT, 0, 0, 0, 0, true});
+        tmpl.controls.push_back(
+            {ControlKind::DefaultButton, CMD_YES, text(Id::Yes, lang), 0, 0, 0, 0, true});
+        tmpl.controls.push_back({ControlKind::Button, CMD_NO, text(Id::No, lang), 0, 0, 0, 0, true});
         tmpl.cancelCommand = 0;
     } else {
-        tmpl.controls.push_back({ControlKind::DefaultButton, CMD_OK, "OK", 0, 0, 0, 0, true});
+        tmpl.controls.push_back(
+            {ControlKind::DefaultButton, CMD_OK, text(Id::Ok, lang), 0, 0, 0, 0, true});
         tmpl.cancelCommand = CMD_OK;
     }
     return tmpl;
@@ -384,8 +362,8 @@ namespace {
 // The message boxes of a refusal, in the order they are asked: the three
 // questions (Yes/No, question icon), then the answer (OK, stop icon).
 struct BoxText {
-    const char* text;     // Shift-JIS
-    const char* caption;  // Shift-JIS
+    Id text;
+    Id caption;
     Buttons buttons;
     Icon icon;
 };
@@ -394,9 +372,11 @@ constexpr int REFUSAL_QUESTIONS = 3;
 // Step 0 to 2: the questions; step 3: the answer.
 BoxText refusalBox(int step) {
     if (step < REFUSAL_QUESTIONS) {
-        return {QUESTIONS[step], QUESTION_CAPTION, Buttons::YesNo, Icon::Question};
+        static constexpr Id QUESTIONS[REFUSAL_QUESTIONS] = {Id::Question1, Id::Question2,
+                                                            Id::Question3};
+        return {QUESTIONS[step], Id::QuestionCaption, Buttons::YesNo, Icon::Question};
     }
-    return {STINGY, ANSWER_CAPTION, Buttons::Ok, Icon::Stop};
+    return {Id::Stingy, Id::AnswerCaption, Buttons::Ok, Icon::Stop};
 }
 
 int controlIndex(const Template& tmpl, int id) {
@@ -408,13 +388,14 @@ int controlIndex(const Template& tmpl, int id) {
 
 }  // namespace
 
-DialogFlow::DialogFlow()
-    : box_{"", 0, 0, {}, 0},
-      intro_(introTemplate()),
-      course_(courseTemplate()),
-      boxState_(introTemplate()) {
+DialogFlow::DialogFlow(Language lang)
+    : language_(lang),
+      box_{"", 0, 0, {}, 0},
+      intro_(introTemplate(lang)),
+      course_(courseTemplate(lang)),
+      boxState_(introTemplate(lang)) {
     // Dial-up is checked when the course dialog opens.
-    course_.checkRadio(controlIndex(courseTemplate(), ID_RADIO_DIALUP));
+    course_.checkRadio(controlIndex(courseTemplate(lang), ID_RADIO_DIALUP));
 }
 
 DialogState& DialogFlow::state() {
@@ -428,7 +409,8 @@ const DialogState& DialogFlow::state() const {
 void DialogFlow::showBox(int step) {
     step_ = step;
     const BoxText box = refusalBox(step);
-    box_ = messageBoxTemplate(box.text, box.caption, box.buttons);
+    box_ = messageBoxTemplate(text(box.text, language_), text(box.caption, language_), box.buttons,
+                              language_);
     icon_ = box.icon;
     boxState_ = DialogState(box_);
     stage_ = step < REFUSAL_QUESTIONS ? Stage::Question : Stage::Answer;

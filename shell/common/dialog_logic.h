@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "render/language.h"
+
 namespace velno::dialog {
 
 // Command numbers, as the buttons send them.
@@ -46,15 +48,20 @@ struct Template {
     int cancelCommand;
 };
 
-const Template& introTemplate();
-const Template& courseTemplate();
-// The story put into the intro's text box (Shift-JIS, CR LF line breaks).
-const char* storyText();
+// The dialogs in a language: Japanese, the original, or English (in the
+// catalogue's translation, with the room it needs; see texts.h).
+const Template& introTemplate(Language lang = Language::Japanese);
+const Template& courseTemplate(Language lang = Language::Japanese);
+// The story put into the intro's text box (Shift-JIS; CR LF line breaks in
+// the original, LF in a translation).
+const char* storyText(Language lang = Language::Japanese);
 
 // A message box with the given text and caption and either Yes/No or OK.
 enum class Buttons { YesNo, Ok };
 enum class Icon { Question, Stop };
-Template messageBoxTemplate(const std::string& text, const std::string& caption, Buttons buttons);
+// Its buttons' texts are in `lang`.
+Template messageBoxTemplate(const std::string& text, const std::string& caption, Buttons buttons,
+                            Language lang = Language::Japanese);
 
 enum class Key {
     Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End,
@@ -129,7 +136,7 @@ public:
     // Question: one of the three Yes/No boxes; Answer: the final OK box.
     enum class Stage { Intro, Question, Answer, Course, Done };
 
-    DialogFlow();
+    explicit DialogFlow(Language lang = Language::Japanese);
     DialogFlow(const DialogFlow&) = delete;
     DialogFlow& operator=(const DialogFlow&) = delete;
 
@@ -154,6 +161,7 @@ public:
 private:
     void showBox(int step);
 
+    Language language_;
     Stage stage_ = Stage::Intro;
     int step_ = 0;
     int result_ = -1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/common/board_settings.h"
+#include "shell/common/language.h"
 
 #include "velno_version.h"
 
@@ -44,6 +45,11 @@ const char BOARD_USAGE[] =
     "With a board set, each finished game goes to the outbox folder beside the\n"
     "replays and is sent in the background; what could not be sent waits there.\n";
 
+// The language option, where the build has it.
+const char* const LANGUAGE_USAGE =
+    "  --lang L     the texts in Japanese (ja, the original) or English (en), whatever\n"
+    "               the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) says\n";
+
 bool parseNumber(const std::string& text, int low, int high, int& out) {
     char* end = nullptr;
     errno = 0;
@@ -68,9 +74,15 @@ bool parseSeed(const std::string& text, uint32_t& out) {
 }  // namespace
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, int& exitCode,
-                  std::string& message, BoardOptions board) {
+                  std::string& message, BoardOptions board, LanguageOptions languages) {
     const bool withBoard = board == BoardOptions::Available;
-    const char* const usage = withBoard ? BOARD_USAGE : USAGE;
+    const bool withLanguages = languages == LanguageOptions::Available;
+    std::string usage = withBoard ? BOARD_USAGE : USAGE;
+    if (withLanguages) {
+        // With the other options, before the closing words of the board's usage.
+        const std::size_t end = usage.find("\nWith ");
+        usage.insert(end == std::string::npos ? usage.size() : end + 1, LANGUAGE_USAGE);
+    }
     auto bad = [&](const std::string& line) {
         message = "velno: " + line + "\n" + usage;
         exitCode = 2;
@@ -118,6 +130,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, int& e
                     options.name = value;
                 }
             }
+        } else if (arg == "--lang") {
+            if (!withLanguages) return bad("--lang is not available in this build");
+            if (i + 1 >= args.size()) return bad("--lang needs a language: ja or en");
+            const std::string& value = args[++i];
+            options.language = languageFromName(value);
+            if (!options.language) return bad("bad value for --lang: " + value + " (ja or en)");
         } else if (arg == "--version") {
             message = "velno " VELNO_VERSION "\n";
             exitCode = 0;

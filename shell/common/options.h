@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "render/language.h"
+
 namespace velno {
 
 struct Options {
@@ -25,6 +27,8 @@ struct Options {
     bool submit = false;  // --submit: send the outbox now, print each answer, no window
     std::string board;    // --board URL: the board, for this start and the next
     std::string name;     // --name NAME: the name on the board, remembered
+    // --lang ja|en: the language of the texts, whatever the locale says
+    std::optional<Language> language;
 };
 
 // Whether the build can send games to a board: without it the board's
@@ -37,7 +41,12 @@ enum class BoardOptions { Unavailable, Available };
 // argument (a line saying what is wrong and the usage). The platform shows
 // `message`: a successful one on standard output, a mistake on standard
 // error (or in a message box).
+// Whether the build chooses the language of its texts: without it --lang is
+// refused as "not available in this build".
+enum class LanguageOptions { Unavailable, Available };
+
 bool parseOptions(const std::vector<std::string>& args, Options& options, int& exitCode,
-                  std::string& message, BoardOptions board = BoardOptions::Unavailable);
+                  std::string& message, BoardOptions board = BoardOptions::Unavailable,
+                  LanguageOptions languages = LanguageOptions::Unavailable);
 
 }  // namespace velno

@@ -40,6 +40,10 @@ constexpr SDL_Color TRACK = {240, 240, 240, 255};
 constexpr SDL_Color THUMB = {205, 205, 205, 255};
 constexpr SDL_Color ARROW = {96, 96, 96, 255};
 
+// The face and pixel size of the English dialogs.
+constexpr const char* ENGLISH_FACE = "DejaVu Sans";
+constexpr int ENGLISH_SIZE = 11;
+
 constexpr int SCROLLBAR_WIDTH = 17;
 constexpr int WHEEL_LINES = 3;
 
@@ -620,26 +624,110 @@ private:
     dialog::Icon icon_;
 };
 
+int measureWith(const DialogUi& ui, std::string_view sjis) {
+    if (ui.font() == nullptr || sjis.empty()) return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(ui.font(), sjisToUtf8(sjis).c_str(), &w, &h);
+    return w;
+}
+
+// The texts of one dialog, as drawControl() draws them.
+void measureTemplate(const DialogUi& ui, const Template& tmpl, const Layout& layout,
+                     std::vector<TextExtent>& out) {
+    const int lh = ui.lineHeight();
+    const auto measure = [&ui](std::string_view s) { return measureWith(ui, s); };
+    for (std::size_t i = 0; i < tmpl.controls.size(); ++i) {
+        const Control& c = tmpl.controls[i];
+        const SDL_Rect r = layout.rects[i];
+        TextExtent e{sjisToUtf8(tmpl.caption), "", 0, lh, r.w, r.h,
+                     r.x >= 0 && r.y >= 0 && r.x + r.w <= layout.width && r.y + r.h <= layout.height};
+        switch (c.kind) {
+            case ControlKind::DefaultButton:
+            case ControlKind::Button: {
+                const std::string label = dialog::stripMnemonic(c.text, nullptr);
+                e.text = sjisToUtf8(label);
+                e.width = measure(label);
+                // Inside the focus frame, 3 pixels in from each side.
+                e.roomWidth = r.w - 8;
+                e.roomHeight = r.h - 6;
+                break;
+            }
+            case ControlKind::Label: {
+                e.text = sjisToUtf8(c.text);
+                std::vector<std::string> lines;
+                if (r.h < 2 * lh) {
+                    lines.push_back(c.text);
+                } else {
+                    lines = wrapText(c.text, r.w, measure);
+                }
+                for (const std::string& line : lines) e.width = std::max(e.width, measure(line));
+                e.height = static_cast<int>(lines.size()) * lh;
+                break;
+            }
+            case ControlKind::Radio:
+                e.text = sjisToUtf8(c.text);
+                // The circle and the gap take 17 pixels, the focus frame 2 more.
+                e.width = 17 + measure(c.text) + 2;
+                break;
+            case ControlKind::Story: {
+                const std::string story = dialog::storyText(ui.language());
+                e.text = sjisToUtf8(story).substr(0, 40);
+                const int inner = r.w - 3 - 1 - SCROLLBAR_WIDTH - 2;
+                for (const std::string& line : wrapText(story, inner, measure)) {
+                    e.width = std::max(e.width, measure(line));
+                }
+                e.roomWidth = inner;
+                break;
+            }
+            case ControlKind::EtchedLine:
+                continue;
+        }
+        out.push_back(std::move(e));
+    }
+}
+
 }  // namespace
+
+std::vector<TextExtent> measureDialogTexts(const DialogUi& ui) {
+    std::vector<TextExtent> out;
+    dialog::DialogFlow flow(ui.language());
+    using Stage = dialog::DialogFlow::Stage;
+    measureTemplate(ui, flow.layout(), templateLayout(ui, flow.layout()), out);
+    // The refusal's boxes, each after a Yes to the one before.
+    flow.command(dialog::CMD_CANCEL);
+    while (flow.stage() == Stage::Question || flow.stage() == Stage::Answer) {
+        measureTemplate(ui, flow.layout(), messageBoxLayout(ui, flow.layout()), out);
+        flow.command(flow.stage() == Stage::Answer ? dialog::CMD_OK : dialog::CMD_YES);
+    }
+    const Template& course = dialog::courseTemplate(ui.language());
+    measureTemplate(ui, course, templateLayout(ui, course), out);
+    return out;
+}
 
 DialogUi::~DialogUi() {
     if (font_ != nullptr) TTF_CloseFont(font_);
     if (iconFont_ != nullptr) TTF_CloseFont(iconFont_);
 }
 
-bool DialogUi::init(int scale, std::string& error) {
+bool DialogUi::init(int scale, Language language, std::string& error) {
     scale_ = std::max(1, scale);
+    language_ = language;
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         error = std::string("cannot start the font engine: ") + TTF_GetError();
         return false;
     }
     std::string path;
-    if (!findFontFile("IPAPGothic", "ja", path)) {
+    // 9 points at 96 dots per inch: a 12-pixel em. English is drawn in a
+    // Latin face at the size of the usual desktop's dialogs, where there is
+    // one; the Japanese face has Latin letters too.
+    int size = 12;
+    if (language == Language::English && findFontFile(ENGLISH_FACE, "en", path)) {
+        size = ENGLISH_SIZE;
+    } else if (!findFontFile("IPAPGothic", "ja", path)) {
         error = "no Japanese font found (install fonts-ipafont-gothic)";
         return false;
     }
-    // 9 points at 96 dots per inch: a 12-pixel em.
-    font_ = TTF_OpenFont(path.c_str(), 12);
+    font_ = TTF_OpenFont(path.c_str(), size);
     if (font_ == nullptr) {
         error = "cannot open the font " + path + ": " + TTF_GetError();
         return false;
@@ -658,7 +746,7 @@ bool DialogUi::init(int scale, std::string& error) {
 
 int runDialogs(DialogUi& ui) {
     using Stage = dialog::DialogFlow::Stage;
-    dialog::DialogFlow flow;
+    dialog::DialogFlow flow(ui.language());
     // The window of the flow's stage takes the input: the intro, a message
     // box owned by the intro, or the course dialog.
     const auto templateDialog = [&] {
@@ -667,7 +755,7 @@ int runDialogs(DialogUi& ui) {
     };
     std::unique_ptr<Dialog> intro = templateDialog(), box, course;
     if (!intro->ok()) return DIALOG_FAILED;
-    intro->setStory(dialog::storyText());
+    intro->setStory(dialog::storyText(ui.language()));
     Dialog* top = intro.get();
     top->draw();
     SDL_Event e;

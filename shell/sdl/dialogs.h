@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "render/language.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -18,9 +21,12 @@ public:
     DialogUi(const DialogUi&) = delete;
     DialogUi& operator=(const DialogUi&) = delete;
 
-    // Opens the dialog face (IPA P Gothic, else any Japanese face). Without
-    // one the dialogs still work, without text; `error` says why.
-    bool init(int scale, std::string& error);
+    // Opens the dialog face for the language: IPA P Gothic (else any
+    // Japanese face) for Japanese, DejaVu Sans (else any Latin face, else
+    // the Japanese one) for English. Without one the dialogs still work,
+    // without text; `error` says why.
+    bool init(int scale, Language language, std::string& error);
+    Language language() const { return language_; }
     TTF_Font* font() const { return font_; }
     TTF_Font* iconFont() const { return iconFont_; }
     int scale() const { return scale_; }
@@ -32,6 +38,7 @@ public:
 private:
     TTF_Font* font_ = nullptr;
     TTF_Font* iconFont_ = nullptr;
+    Language language_ = Language::Japanese;
     int scale_ = 1;
     int baseX_ = 6;
     int baseY_ = 12;
@@ -48,5 +55,18 @@ constexpr int DIALOG_FAILED = -101;
 // 0..3, -1 when the intro was refused or the course dialog cancelled, or
 // DIALOG_QUIT or DIALOG_FAILED.
 int runDialogs(DialogUi& ui);
+
+// Where each text of the dialogs of `ui`'s language goes, as they are laid
+// out and drawn: the pixel size the text takes (wrapped where the control
+// wraps it) and the room its control gives it, the dialog's own size for a
+// caption-less control's box. No window is needed, only the face.
+struct TextExtent {
+    std::string dialog;   // the dialog's caption, UTF-8
+    std::string text;     // UTF-8, without the mnemonic markers
+    int width, height;    // the text
+    int roomWidth, roomHeight;  // the room for it
+    bool insideDialog;    // the control lies inside its dialog
+};
+std::vector<TextExtent> measureDialogTexts(const DialogUi& ui);
 
 }  // namespace velno

@@ -38,7 +38,10 @@
 #include "shell/common/options.h"
 #include "shell/common/runner.h"
 #include "shell/common/tick_report.h"
+#include "shell/common/language.h"
+#include "shell/common/texts.h"
 #include "shell/sdl/app_identity.h"
+#include "shell/sdl/catalogue.h"
 #include "shell/sdl/audio.h"
 #include "shell/sdl/board_http.h"
 #include "shell/sdl/dialogs.h"
@@ -50,8 +53,8 @@
 
 namespace {
 
-// The window's first title, before the course caption replaces it.
-const char* const INITIAL_TITLE = "\x96\xCD\x91\xA2MassPoster";  // 模造MassPoster
+// The language of the texts (the windows' captions, the dialogs).
+velno::Language language = velno::Language::Japanese;
 
 SDL_Window* gameWindow = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -189,7 +192,10 @@ bool isSoftwareOpenGl(SDL_Renderer* r) {
 
 bool createGameWindow(int scale) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    gameWindow = SDL_CreateWindow(velno::sjisToUtf8(INITIAL_TITLE).c_str(), SDL_WINDOWPOS_CENTERED,
+    // The first title, before the course caption replaces it.
+    const std::string title =
+        velno::sjisToUtf8(velno::texts::sjis(velno::texts::Id::IntroCaption, language));
+    gameWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, CLIENT_WIDTH * scale,
                                   CLIENT_HEIGHT * scale, SDL_WINDOW_HIDDEN);
     if (gameWindow == nullptr) return false;
@@ -504,9 +510,18 @@ int main(int argc, char** argv) {
         if (!velno::parseOptions(velno::programArguments(argc, argv), options, exitCode,
                                  message,
                                  velno::boardClientAvailable() ? velno::BoardOptions::Available
-                                                               : velno::BoardOptions::Unavailable)) {
+                                                               : velno::BoardOptions::Unavailable,
+                                 velno::LanguageOptions::Available)) {
             std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
             return exitCode;
+        }
+    }
+    language = velno::chooseLanguage(velno::localeEnvironment(), options.language);
+    if (language == velno::Language::English) {
+        std::string error;
+        if (!velno::openEnglishCatalogue(error)) {
+            std::fprintf(stderr, "velno: %s\n", error.c_str());
+            language = velno::Language::Japanese;
         }
     }
     if (options.submit) return submitOutbox(options);
@@ -561,7 +576,7 @@ int main(int argc, char** argv) {
         int course = -1;
         velno::DialogUi ui;
         std::string error;
-        if (!ui.init(scale, error)) {
+        if (!ui.init(scale, language, error)) {
             std::fprintf(stderr, "velno: %s; the dialogs show no text\n", error.c_str());
         }
         course = velno::runDialogs(ui);
@@ -590,12 +605,12 @@ int main(int argc, char** argv) {
     const int course = runner.course();
 
     const uint64_t sdlReadyMs = wallClockMs();
-    // Pictures and fonts of the frame.
+    // Pictures (in the language of the texts) and fonts of the frame.
     static SoftwareCanvas frameCanvas;
     canvas = &frameCanvas;
     {
         std::string error;
-        if (!frameCanvas.init(error)) {
+        if (!frameCanvas.init(error, language)) {
             while (!error.empty() && (error.back() == ' ' || error.back() == ';')) error.pop_back();
             std::fprintf(stderr, "velno: %s\n", error.c_str());
         }
@@ -623,7 +638,10 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(canvasReadyMs - sdlReadyMs),
                      static_cast<unsigned long long>(now - canvasReadyMs));
     }
-    std::string caption = velno::sjisToUtf8(COURSES[course].caption);
+    static constexpr velno::texts::Id CAPTIONS[COURSE_COUNT] = {
+        velno::texts::Id::WindowDialup, velno::texts::Id::WindowIsdn, velno::texts::Id::WindowAdsl,
+        velno::texts::Id::WindowHikari};
+    std::string caption = velno::sjisToUtf8(velno::texts::sjis(CAPTIONS[course], language));
     if (dailyDate) caption += " (daily challenge " + velno::formatDate(*dailyDate) + ")";
     SDL_SetWindowTitle(gameWindow, caption.c_str());
     // The random source is seeded from the clock (a replay's own seed wins),

@@ -36,6 +36,7 @@ share/icons/hicolor/256x256/apps/velno.png
 share/icons/hicolor/32x32/apps/velno.png
 share/icons/hicolor/48x48/apps/velno.png
 share/icons/hicolor/64x64/apps/velno.png
+share/locale/en/LC_MESSAGES/velno.mo
 share/man/man6/velno-sim.6
 share/man/man6/velno.6
 share/metainfo/io.github.velno.metainfo.xml"
@@ -53,6 +54,8 @@ else
 fi
 [ -x "$root/games/velno" ] && [ -x "$root/games/velno-sim" ] || fail "programs not executable"
 cmp -s "$root/share/games/velno/VELNO.MID" "$src/resources/VELNO.MID" || fail "VELNO.MID differs"
+msgunfmt "$root/share/locale/en/LC_MESSAGES/velno.mo" | grep -qx 'msgstr "Knockoff MassPoster"' ||
+    fail "the installed catalogue is not the English one"
 
 out=$(desktop-file-validate "$root/share/applications/velno.desktop" 2>&1)
 [ $? = 0 ] && [ -z "$out" ] && ok "desktop-file-validate" || fail "desktop-file-validate: $out"

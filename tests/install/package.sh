@@ -68,7 +68,8 @@ depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
 for wanted in fonts-ipafont-gothic fonts-ipafont-mincho; do
     grep -qxF "$wanted" <<<"$depended" || fail "Depends lacks $wanted: $depends"
 done
-[ "$(field Recommends)" = "timgm6mb-soundfont | sf3-soundfont-gm" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "timgm6mb-soundfont | sf3-soundfont-gm, fonts-dejavu-core" ] ||
+    fail "Recommends: $(field Recommends)"
 passed "control: velno $version $arch in games, no maintainer scripts, conffiles or triggers"
 
 # The files: where each lands, its owner and mode, its checksum.
@@ -84,6 +85,7 @@ usr/share/icons/hicolor/256x256/apps/velno.png 0644
 usr/share/icons/hicolor/32x32/apps/velno.png 0644
 usr/share/icons/hicolor/48x48/apps/velno.png 0644
 usr/share/icons/hicolor/64x64/apps/velno.png 0644
+usr/share/locale/en/LC_MESSAGES/velno.mo 0644
 usr/share/man/man6/velno-sim.6.gz 0644
 usr/share/man/man6/velno.6.gz 0644
 usr/share/metainfo/io.github.velno.metainfo.xml 0644"
