@@ -2,10 +2,13 @@
 // The page's own words (the bar, the status line, the touch controls, the
 // loading and offline messages; not the game's dialogs, which keep the
 // game's texts) in the page's language: Japanese where the browser prefers
-// Japanese, English otherwise. `?lang=ja` or `?lang=en` chooses one.
+// Japanese, English otherwise. `?lang=ja` or `?lang=en` chooses one
+// (choose_language.js).
 //
 // A word is a string or a function of its arguments; every key is in every
 // language.
+import { chooseLanguage } from './choose_language.js';
+
 // The courses' names (the game's window captions name them so).
 const COURSE_NAMES = {
   en: ['Dial-up', 'ISDN', 'ADSL', 'Optical fibre'],
@@ -51,6 +54,8 @@ const WORDS = {
     canvasIdle: '模造MassPoster, the game\'s window: no game',
     // The dialogs' own parts (their texts are the game's).
     close: 'Close',
+    // The switch of the page's language.
+    languageSwitch: 'Language',
 
     // Loading, offline and delivery.
     loading: 'Loading the game',
@@ -134,6 +139,7 @@ const WORDS = {
     canvasOver: (score) => `模造MassPoster のゲーム画面: ゲームの最後の画面、スコア${score}点`,
     canvasIdle: '模造MassPoster のゲーム画面: ゲームなし',
     close: '閉じる',
+    languageSwitch: '言語',
 
     // Loading, offline and delivery.
     loading: 'ゲームを読み込んでいます',
@@ -183,14 +189,8 @@ const WORDS = {
   },
 };
 
-function chooseLanguage() {
-  const asked = new URLSearchParams(location.search).get('lang');
-  if (asked && Object.hasOwn(WORDS, asked)) return asked;
-  const preferred = navigator.languages?.length ? navigator.languages : [navigator.language ?? ''];
-  return /^ja\b/i.test(preferred[0] ?? '') ? 'ja' : 'en';
-}
-
-export const language = chooseLanguage();
+export const language = chooseLanguage(location.search,
+  navigator.languages?.length ? navigator.languages : [navigator.language ?? '']);
 
 // The word `key` in the page's language, given `args` where it takes some.
 export function word(key, ...args) {

@@ -1,0 +1,117 @@
+# SPDX-License-Identifier: MIT
+# Turns a gettext catalogue (PO) into a table a shell without gettext
+# compiles in: each entry's message context, message id and translation.
+#   cmake -DPO=po/en.po -DOUTPUT=<file> -DFORMAT=cpp|js [-DSYMBOL=name] -P po/po-table.cmake
+# FORMAT cpp: a C++ source defining
+#   extern const velno::texts::CatalogueEntry SYMBOL[]; extern const int SYMBOL_count;
+# FORMAT js: an ES module exporting `SYMBOL`, a Map from context "\u0004" id
+# to the translation.
+# A PO file's strings are C string literals ("..." with \n, \t, \" and \\
+# escapes); C++ and JavaScript read them as they are, so each string is
+# copied literally, its pieces joined. The header entry (empty id) and
+# untranslated entries are left out.
+cmake_policy(SET CMP0054 NEW)
+if(NOT PO OR NOT OUTPUT OR NOT FORMAT)
+  message(FATAL_ERROR "po-table.cmake: PO, OUTPUT and FORMAT are needed")
+endif()
+if(NOT SYMBOL)
+  set(SYMBOL catalogue)
+endif()
+file(READ ${PO} text)
+# List separators and brackets would be taken as CMake's own: hide them.
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+string(REPLACE ";" "${semicolon}" text "${text}")
+string(REPLACE "[" "${open}" text "${text}")
+string(REPLACE "]" "${close}" text "${text}")
+string(REPLACE "\r" "" text "${text}")
+string(REPLACE "\n" ";" lines "${text}\n\n")
+
+set(entries "")
+set(count 0)
+set(field "")
+set(ctxt "")
+set(id "")
+set(str "")
+set(fuzzy OFF)
+macro(_flush)
+  if(NOT id STREQUAL "" AND NOT id STREQUAL "\"\"" AND NOT str STREQUAL "" AND NOT str STREQUAL "\"\"" AND NOT fuzzy)
+    if(FORMAT STREQUAL "cpp")
+      if(ctxt STREQUAL "")
+        set(c "nullptr")
+      else()
+        set(c "${ctxt}")
+      endif()
+      string(APPEND entries "    {${c},\n     ${id},\n     ${str}},\n")
+    else()
+      if(ctxt STREQUAL "")
+        set(c "''")
+      else()
+        string(REPLACE "\" \"" "\" + \"" c "${ctxt}")
+      endif()
+      string(REPLACE "\" \"" "\" + \"" i "${id}")
+      string(REPLACE "\" \"" "\" + \"" s "${str}")
+      string(APPEND entries "  [${c} + '\\u0004' + ${i},\n   ${s}],\n")
+    endif()
+    math(EXPR count "${count} + 1")
+  endif()
+  set(field "")
+  set(ctxt "")
+  set(id "")
+  set(str "")
+  set(fuzzy OFF)
+endmacro()
+
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#,.*fuzzy")
+    set(fuzzy ON)
+  elseif(line MATCHES "^#~")
+    # obsolete
+  elseif(line STREQUAL "" OR line MATCHES "^#")
+    if(NOT field STREQUAL "")
+      _flush()
+    endif()
+  elseif(line MATCHES "^msgctxt (\".*\")$")
+    if(NOT field STREQUAL "")
+      _flush()
+    endif()
+    set(field ctxt)
+    set(ctxt "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^msgid (\".*\")$")
+    if(field STREQUAL "str")
+      _flush()
+    endif()
+    set(field id)
+    set(id "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^msgstr (\".*\")$")
+    set(field str)
+    set(str "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^(\".*\")$")
+    if(field STREQUAL "")
+      message(FATAL_ERROR "${PO}: a string outside any entry: ${line}")
+    endif()
+    set(${field} "${${field}} ${CMAKE_MATCH_1}")
+  else()
+    message(FATAL_ERROR "${PO}: a line this reader does not know: ${line}")
+  endif()
+endforeach()
+
+if(FORMAT STREQUAL "cpp")
+  string(CONCAT out "// Generated from ${PO} by po/po-table.cmake: do not edit.\n"
+          "#include \"shell/common/texts.h\"\n\n"
+          "extern const velno::texts::CatalogueEntry ${SYMBOL}[] = {\n${entries}};\n"
+          "extern const int ${SYMBOL}_count = ${count};\n")
+elseif(FORMAT STREQUAL "js")
+  string(CONCAT out "// Generated from ${PO} by po/po-table.cmake: do not edit.\n"
+          "// The catalogue's translations by message context and id (joined by U+0004).\n"
+          "export const ${SYMBOL} = new Map([\n${entries}]);\n")
+else()
+  message(FATAL_ERROR "po-table.cmake: FORMAT is cpp or js, not ${FORMAT}")
+endif()
+string(REPLACE "${semicolon}" ";" out "${out}")
+string(REPLACE "${open}" "[" out "${out}")
+string(REPLACE "${close}" "]" out "${out}")
+file(WRITE ${OUTPUT}.tmp "${out}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
