@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Turns a gettext catalogue (PO) into a table a shell without gettext
 # compiles in: each entry's message context, message id and translation.
-#   cmake -DPO=po/en.po -DOUTPUT=<file> -DFORMAT=cpp|js [-DSYMBOL=name] -P po/po-table.cmake
+#   cmake -DPO=po/en.po -DOUTPUT=<file> -DFORMAT=cpp|js [-DSYMBOL=name]
+#         [-DCONTEXTS=context1,context2] -P po/po-table.cmake
+# CONTEXTS, if given, keeps only the entries of those message contexts.
 # FORMAT cpp: a C++ source defining
 #   extern const velno::texts::CatalogueEntry SYMBOL[]; extern const int SYMBOL_count;
 # FORMAT js: an ES module exporting `SYMBOL`, a Map from context "\u0004" id
@@ -18,6 +20,7 @@ if(NOT SYMBOL)
   set(SYMBOL catalogue)
 endif()
 file(READ ${PO} text)
+get_filename_component(_name ${PO} NAME)
 # List separators and brackets would be taken as CMake's own: hide them.
 string(ASCII 1 semicolon)
 string(ASCII 2 open)
@@ -35,8 +38,18 @@ set(ctxt "")
 set(id "")
 set(str "")
 set(fuzzy OFF)
+string(REPLACE "," ";" CONTEXTS "${CONTEXTS}")
+set(_wanted ON)
 macro(_flush)
-  if(NOT id STREQUAL "" AND NOT id STREQUAL "\"\"" AND NOT str STREQUAL "" AND NOT str STREQUAL "\"\"" AND NOT fuzzy)
+  if(CONTEXTS)
+    set(_wanted OFF)
+    foreach(_c IN LISTS CONTEXTS)
+      if(ctxt STREQUAL "\"${_c}\"")
+        set(_wanted ON)
+      endif()
+    endforeach()
+  endif()
+  if(_wanted AND NOT id STREQUAL "" AND NOT id STREQUAL "\"\"" AND NOT str STREQUAL "" AND NOT str STREQUAL "\"\"" AND NOT fuzzy)
     if(FORMAT STREQUAL "cpp")
       if(ctxt STREQUAL "")
         set(c "nullptr")
@@ -98,12 +111,12 @@ foreach(line IN LISTS lines)
 endforeach()
 
 if(FORMAT STREQUAL "cpp")
-  string(CONCAT out "// Generated from ${PO} by po/po-table.cmake: do not edit.\n"
+  string(CONCAT out "// Generated from po/${_name} by po/po-table.cmake: do not edit.\n"
           "#include \"shell/common/texts.h\"\n\n"
           "extern const velno::texts::CatalogueEntry ${SYMBOL}[] = {\n${entries}};\n"
           "extern const int ${SYMBOL}_count = ${count};\n")
 elseif(FORMAT STREQUAL "js")
-  string(CONCAT out "// Generated from ${PO} by po/po-table.cmake: do not edit.\n"
+  string(CONCAT out "// Generated from po/${_name} by po/po-table.cmake: do not edit.\n"
           "// The catalogue's translations by message context and id (joined by U+0004).\n"
           "export const ${SYMBOL} = new Map([\n${entries}]);\n")
 else()
