@@ -112,6 +112,13 @@ try {
     await look('course');
     await page.keyboard.press('Enter');
     await waitForState(page, 'playing');
+    // The page's own words in its language (English from po/en.po: a word
+    // without its translation would show the Japanese).
+    const bar = await page.evaluate(() => [...document.querySelectorAll('#bar > :not(#language-switch)')]
+      .map((el) => `${el.textContent} ${el.getAttribute('aria-label') ?? ''}`).join(' ') +
+      ` ${document.getElementById('game').getAttribute('aria-label')}`);
+    const japanese = /[\u3000-\u9fff\uff00-\uffef]/.test(bar);
+    check(japanese === (lang === 'ja'), `${lang}: the bar's and the canvas's words: ${bar}`);
     check(errors.length === 0, `${lang}: page errors: ${errors.join('; ')}`);
     await page.close();
   }
