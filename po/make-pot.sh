@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Writes the template of the game's catalogue, po/velno.pot, from the sources
 # (or to the file given): the texts marked NC_(context, text) in the files
-# listed in po/POTFILES, in UTF-8, with the TRANSLATORS: comments.
+# listed in po/POTFILES (C++, and JavaScript for the web page's words; each
+# file's language by its name), in UTF-8, with the TRANSLATORS: comments.
 # Usage: po/make-pot.sh [OUTPUT]
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +12,7 @@ version=$(sed -n 's/^set(VELNO_VERSION \([0-9.]*\))/\1/p' "$top/cmake/version.cm
 cd "$top"
 # (xgettext warns on stderr that no address for bug reports is given: the
 # project takes them where it takes every other.)
-grep -v '^#' po/POTFILES | grep . | xargs xgettext --from-code=UTF-8 --language=C++ \
+grep -v '^#' po/POTFILES | grep . | xargs xgettext --from-code=UTF-8 \
   --keyword= --keyword=NC_:1c,2 --add-comments=TRANSLATORS: --add-location=file \
   --package-name=velno --package-version="$version" \
   --msgid-bugs-address= \

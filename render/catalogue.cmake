@@ -29,15 +29,19 @@ foreach(n IN LISTS VELNO_PICTURE_NUMBERS)
   _velno_embed(${VELNO_RESOURCE_DIR}/pictures/${n}.bmp velno_picture_${n})
   string(APPEND _catalogue_table "VELNO_RESOURCE(Picture, ${n}, velno_picture_${n})\n")
 endforeach()
-# WebAssembly programs make no sound and show no icon of their own (the page
-# plays its own copies of the sounds): their catalogue has the pictures only,
-# which keeps a quarter of a megabyte out of velno.wasm. The page shows the
-# Japanese pictures only, so the English ones (half a megabyte) stay out too.
-if(NOT WASI)
+# The English pictures: in every program but the WebAssembly ones of a build
+# without the page (velno-sim.wasm plays and checks games, which have no
+# language), half a megabyte less there.
+if(NOT WASI OR VELNO_WEB)
   foreach(n IN LISTS VELNO_ENGLISH_PICTURE_NUMBERS)
     _velno_embed(${VELNO_RESOURCE_DIR}/pictures/en/${n}.bmp velno_picture_en_${n})
     string(APPEND _catalogue_table "VELNO_RESOURCE(EnglishPicture, ${n}, velno_picture_en_${n})\n")
   endforeach()
+endif()
+# WebAssembly programs make no sound and show no icon of their own (the page
+# plays its own copies of the sounds): their catalogue has the pictures only,
+# which keeps a quarter of a megabyte out of velno.wasm.
+if(NOT WASI)
   foreach(n IN LISTS VELNO_WAVE_NUMBERS)
     _velno_embed(${VELNO_RESOURCE_DIR}/sounds/${n}.wav velno_wave_${n})
     string(APPEND _catalogue_table "VELNO_RESOURCE(Wave, ${n}, velno_wave_${n})\n")

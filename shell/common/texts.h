@@ -55,6 +55,15 @@ struct Entry {
 };
 const Entry& entry(Id id);
 
+// One entry of a catalogue compiled in (made from a PO file at build time
+// by po/po-table.cmake, for shells without gettext): context (nullptr for
+// none), message id and translation.
+struct CatalogueEntry {
+    const char* context;
+    const char* msgid;
+    const char* msgstr;
+};
+
 // The catalogue: the translation of `msgid` in `context` into the language
 // of the catalogue, or `msgid` itself (the same pointer) when it has none.
 using Translator = const char* (*)(const char* context, const char* msgid);

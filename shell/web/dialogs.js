@@ -137,7 +137,7 @@ export class Dialogs {
     win.setAttribute('role', box ? 'alertdialog' : 'dialog');
     win.setAttribute('aria-modal', 'true');
     win.setAttribute('aria-labelledby', 'dialog-caption');
-    win.lang = 'ja';
+    win.lang = language;
     win.tabIndex = -1;
     const bar = document.createElement('div');
     bar.className = 'titlebar';

@@ -14,6 +14,7 @@ import { Dialogs } from './dialogs.js';
 import { Sound } from './audio.js';
 import { Keyboard, readPads } from './input.js';
 import { word, language } from './words.js';
+import { withLanguage } from './choose_language.js';
 import { arrange, place, fitDialog, watchScreen } from './layout.js';
 import { TouchControls } from './touch.js';
 import { loadWasm, readStream, fromFileHint, keepOffline } from './loading.js';
@@ -88,6 +89,12 @@ function canvasLabel(state) {
 // element.
 function fillWords() {
   document.documentElement.lang = language;
+  // The switch of languages: the page opens again in the other one.
+  const languages = document.getElementById('language-switch');
+  if (languages) {
+    languages.value = language;
+    languages.addEventListener('change', () => location.assign(withLanguage(location.href, languages.value)));
+  }
   for (const el of document.querySelectorAll('[data-word]')) {
     const links = new Map([...el.querySelectorAll('a[href]')].map((a) => [a.getAttribute('href'), a]));
     const parts = word(el.dataset.word).split(/\{([^}]+)\}/);
@@ -558,7 +565,7 @@ async function main() {
   }
   keepOffline();
   board.find(chooseBoard(location.href));
-  velno.x.velno_init();
+  velno.x.velno_init(language === 'en' ? 1 : 0);
   keyboard = new Keyboard(velno.keyNames());
   touch.useKeys(velno.keyNames());
   // For tests and the curious: the module and a few figures of the game.

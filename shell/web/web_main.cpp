@@ -24,6 +24,7 @@
 #include "shell/common/game_keys.h"
 #include "shell/common/replay.h"
 #include "shell/common/runner.h"
+#include "shell/common/texts.h"
 
 #define VELNO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 #define VELNO_IMPORT(name) __attribute__((import_module("velno"), import_name(#name)))
@@ -51,6 +52,29 @@ std::string out;
 std::string message;
 
 velno::dialog::DialogFlow* flow = nullptr;
+
+// The page's language: the dialogs' texts and the frame's pictures and words.
+// It is not the game's: replays and the game itself are the same in either.
+velno::Language pageLanguage = velno::Language::Japanese;
+
+}  // namespace
+
+// po/en.po as a table (generated at build time by po/po-table.cmake).
+extern const velno::texts::CatalogueEntry velno_english[];
+extern const int velno_english_count;
+
+namespace {
+
+const char* englishFromTable(const char* context, const char* msgid) {
+    for (int i = 0; i < velno_english_count; ++i) {
+        const velno::texts::CatalogueEntry& e = velno_english[i];
+        const bool sameContext = context == nullptr || e.context == nullptr
+                                     ? context == e.context
+                                     : std::strcmp(context, e.context) == 0;
+        if (sameContext && std::strcmp(msgid, e.msgid) == 0) return e.msgstr;
+    }
+    return msgid;
+}
 
 class PageEffects final : public velno::EffectOutput {
 public:
@@ -86,9 +110,14 @@ const char* give(std::string text) {
 
 // ---- Frame ---------------------------------------------------------------
 
-// Decodes the pictures and takes the glyphs baked into the module. Returns
-// 1 when all is there; what is missing goes to the console and draws nothing.
-VELNO_EXPORT(velno_init) int32_t velnoInit() {
+// Decodes the pictures in the page's language (0 Japanese, 1 English) and
+// takes the glyphs baked into the module. Returns 1 when all is there; what
+// is missing goes to the console and draws nothing. Called again with
+// another language, it changes the pictures, the frame's words and the
+// dialogs begun after it.
+VELNO_EXPORT(velno_init) int32_t velnoInit(int32_t language) {
+    pageLanguage = language == 1 ? velno::Language::English : velno::Language::Japanese;
+    velno::texts::setTranslator(englishFromTable);
     // Painted in the byte order of the page's ImageData, which then shows
     // the frame as it is.
     static FrameCanvas frame(PixelOrder::Rgba);
@@ -96,7 +125,8 @@ VELNO_EXPORT(velno_init) int32_t velnoInit() {
     canvas = &frame;
     frame.setGlyphs(&glyphs);
     std::string error;
-    const bool complete = frame.loadPictures(error);
+    const bool complete = frame.loadPictures(error, pageLanguage);
+    frame.invalidateAll();
     if (!complete) std::fprintf(stderr, "velno: %s\n", error.c_str());
     return complete ? 1 : 0;
 }
@@ -309,7 +339,7 @@ const Control& control(int32_t index) {
 VELNO_EXPORT(velno_dialog_begin) void velnoDialogBegin() {
     static DialogFlow* current = nullptr;
     delete current;
-    current = new DialogFlow();
+    current = new DialogFlow(pageLanguage);
     flow = current;
 }
 
@@ -338,7 +368,7 @@ VELNO_EXPORT(velno_dialog_id) int32_t velnoDialogId(int32_t i) { return control(
 // underlined byte.
 VELNO_EXPORT(velno_dialog_text) const char* velnoDialogText(int32_t i) {
     const Control& c = control(i);
-    if (c.kind == ControlKind::Story) return give(storyText());
+    if (c.kind == ControlKind::Story) return give(storyText(pageLanguage));
     return give(stripMnemonic(c.text, nullptr));
 }
 VELNO_EXPORT(velno_dialog_mnemonic_at) int32_t velnoDialogMnemonicAt(int32_t i) {

@@ -12,7 +12,7 @@
 //   - the status line, a live region, tells a replay's start once and its
 //     end with the game over and the score;
 //   - the page speaks Japanese where the browser prefers it or ?lang=ja asks,
-//     English otherwise, the dialogs keeping the game's Japanese texts.
+//     English otherwise, its dialogs with it.
 //   node a11y_test.mjs SITE_DIR VELNO_SIM OUT_DIR
 import fs from 'node:fs';
 import path from 'node:path';
@@ -26,6 +26,9 @@ const out = (name) => path.join(outDir, name);
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const GAME = '\u6a21\u9020MassPoster';
+// The game's name in English, as the page in the browser's default (English)
+// names it.
+const GAME_EN = 'Knockoff MassPoster';
 
 // Runs axe-core over the page as it is, prints every violation and fails on
 // a serious or critical one.
@@ -52,7 +55,7 @@ const focusInfo = (page) => page.evaluate(() => {
   };
 });
 
-// The window up: a modal dialog of `role` named by its caption, in Japanese,
+// The window up: a modal dialog of `role` named by its caption, in the page's language,
 // holding the focus on its focused control; the canvas and the bar inert,
 // the status line not.
 async function checkModal(page, role, what) {
@@ -61,6 +64,7 @@ async function checkModal(page, role, what) {
     const name = document.getElementById(win.getAttribute('aria-labelledby'));
     return {
       role: win.getAttribute('role'), modal: win.getAttribute('aria-modal'), lang: win.lang,
+      pageLang: document.documentElement.lang,
       name: name?.textContent ?? '', inTitle: Boolean(name?.closest('.titlebar')),
       close: win.querySelector('.closebox').getAttribute('aria-label'),
       canvasInert: Boolean(document.getElementById('game').closest('[inert]')),
@@ -68,7 +72,7 @@ async function checkModal(page, role, what) {
       statusInert: Boolean(document.getElementById('status').closest('[inert]')),
     };
   });
-  check(modal.role === role && modal.modal === 'true' && modal.lang === 'ja' && modal.name && modal.inTitle &&
+  check(modal.role === role && modal.modal === 'true' && modal.lang === modal.pageLang && modal.name && modal.inTitle &&
     modal.close === 'Close', `${what}: ${JSON.stringify(modal)}`);
   check(modal.canvasInert && modal.barInert && !modal.statusInert, `${what}: inert ${JSON.stringify(modal)}`);
   const focus = await focusInfo(page);
@@ -134,7 +138,7 @@ async function dialogs(context, url) {
     canvas: [document.getElementById('game').getAttribute('role'), document.getElementById('game').getAttribute('aria-label')],
   }));
   check(after.inert === 0 && !after.focusInDialogs, `after the dialogs: ${JSON.stringify(after)}`);
-  check(after.canvas[0] === 'img' && after.canvas[1].includes(GAME), `the canvas: ${after.canvas}`);
+  check(after.canvas[0] === 'img' && after.canvas[1].includes(GAME_EN), `the canvas: ${after.canvas}`);
   await audit(page, 'playing');
   await page.close();
   console.log('dialogs: modal, named, focus kept inside through Tab and Shift+Tab, radios checked by the arrows');
@@ -169,7 +173,8 @@ async function replayOver(context, url, score) {
 }
 
 // The page's language by the browser's and the address's: the bar's words,
-// <html lang>, the dialogs' close box; the dialogs' texts stay Japanese.
+// <html lang>, the dialogs and their close box; the title stays the game's
+// Japanese.
 async function languages(url) {
   const cases = [
     // browser locale, query, page language, Full screen button, Licences
@@ -178,7 +183,6 @@ async function languages(url) {
     ['ja-JP', '', 'ja', '\u5168\u753b\u9762\u8868\u793a', '\u30e9\u30a4\u30bb\u30f3\u30b9', '\u9589\u3058\u308b'],
     ['ja-JP', '?lang=en', 'en', 'Full screen', 'Licences', 'Close'],
   ];
-  let caption = null;
   for (const [locale, query, lang, fullScreen, licences, close] of cases) {
     const browser = await launch(locale ? { locale } : {});
     try {
@@ -201,9 +205,8 @@ async function languages(url) {
       check(seen.lang === lang && seen.fullScreen === fullScreen && seen.licences === licences &&
         seen.close === close && seen.closeLang === lang, `${what}: ${JSON.stringify(seen)}`);
       check(seen.links === 'LICENSE.txt,third-party.txt', `${what}: the licences' links ${seen.links}`);
-      check(seen.dialogLang === 'ja' && seen.titleLang === 'ja', `${what}: the game's texts not Japanese`);
-      check(caption === null || seen.caption === caption, `${what}: the dialog's caption ${seen.caption}`);
-      caption = seen.caption;
+      check(seen.dialogLang === lang && seen.titleLang === 'ja', `${what}: the dialog not in ${lang}`);
+      check(seen.caption === (lang === 'ja' ? GAME : GAME_EN), `${what}: the dialog's caption ${seen.caption}`);
       if (lang === 'ja' && !locale) {
         // A player's game ended: its score and high score in Japanese.
         // The bar is inert under the dialogs: the licences opened from here.

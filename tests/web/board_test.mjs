@@ -92,7 +92,7 @@ async function showBoard(page, course, kind) {
   await page.selectOption('#board-course', String(course));
   await page.selectOption('#board-kind', kind);
   await page.waitForFunction(() => !document.getElementById('board-table').hasAttribute('aria-busy') &&
-    !/…/.test(document.getElementById('board-note').textContent), null, { timeout: 10000 });
+    !/…|\.\.\./.test(document.getElementById('board-note').textContent), null, { timeout: 10000 });
 }
 
 const errors = [];
@@ -138,7 +138,7 @@ try {
   await page.waitForFunction(() => /^Rank \d+/.test(document.getElementById('board-result').textContent),
     null, { timeout: 20000 });
   const rank = await text(page, '#board-result');
-  check(rank === 'Rank 1 on the board of Optical fibre.', `the rank shown: "${rank}"`);
+  check(rank === 'Rank 1 on the board of Hikari fiber.', `the rank shown: "${rank}"`);
   check(await page.locator('#board-send').isHidden(), 'the same game offered again after it was sent');
   const kept = await page.evaluate(() => ({
     token: localStorage.getItem('velno/board-token'), name: localStorage.getItem('velno/board-name'),
@@ -191,7 +191,7 @@ try {
   await boardFound();
   await agreeAndPlay(daily);
   const said = await text(daily, '#status');
-  check(said === `The daily challenge of ${today}, Optical fibre.`, `a daily game's status: "${said}"`);
+  check(said === `The daily challenge of ${today}, Hikari fiber.`, `a daily game's status: "${said}"`);
   check(await daily.locator('#board-open').isHidden(), 'the Board button during play');
   await daily.waitForFunction((p) => window.velno.phase() === p, PHASE_GAMEOVER, { timeout: 120000 });
   await waitForState(daily, 'over', 30000);

@@ -7,14 +7,16 @@
 //   node board_units_test.mjs SITE_DIR
 import fs from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 // words.js reads the page's address and languages as it loads.
 globalThis.location ??= { search: '' };
 if (typeof navigator === 'undefined') globalThis.navigator = { language: 'en', languages: ['en'] };
-const { instantiateVelno } = await import('../../shell/web/wasm.js');
-const board = await import('../../shell/web/board.js');
-
 const [site] = process.argv.slice(2);
+// The site's copies: its words need the English table the build makes.
+const { instantiateVelno } = await import(pathToFileURL(path.join(site, 'wasm.js')).href);
+const board = await import(pathToFileURL(path.join(site, 'board.js')).href);
+
 let failures = 0;
 const expect = (ok, text) => {
   if (!ok) {

@@ -152,7 +152,8 @@ async function playerGame(context, url) {
 
 async function declinedGame(context, url) {
   const page = await context.newPage();
-  await page.goto(url);
+  // In Japanese: the answer box's text is the original's.
+  await page.goto(`${url}?lang=ja`);
   await waitForState(page, 'dialog');
   await page.keyboard.press('Escape');  // the refusal, as the close box
   for (let i = 0; i < 3; i++) {
@@ -234,7 +235,9 @@ async function nativeReplay(context, url, replayFile) {
   check(status.includes('ended as recorded'), `replay status: ${status}`);
   const ticks = await page.evaluate(() => window.velno.ticks());
   const png = out(`native-${ticks}.png`);
-  execFileSync(velnoSim, ['--replay', replayFile, '--screenshot', `${ticks}:${png}`]);
+  // In the page's language (the replay is the same in either).
+  const lang = await page.evaluate(() => document.documentElement.lang);
+  execFileSync(velnoSim, ['--replay', replayFile, '--screenshot', `${ticks}:${png}`, '--lang', lang]);
   const native = execFileSync('convert', [png, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 24 });
   const page_ = await canvasPixels(page);
   check(native.length === page_.length, 'frames of different sizes');
