@@ -39,7 +39,10 @@ COURSE = ("CourseCaption", 271, 115, [
     ("RADIO", "1004", "RadioHikari", 7, 75, 257, 10),
 ])
 STYLE = "DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU"
-FONT = '8, "MS Shell Dlg", 400, 0, 0x1'
+# Tahoma, the face "MS Shell Dlg" stands for on an English system, named
+# itself: a Japanese system would put its own UI face in its place (MS UI
+# Gothic), whose wider Latin letters the English boxes do not have room for.
+FONT = '8, "Tahoma", 400, 0, 0x1'
 
 
 def fail(message):

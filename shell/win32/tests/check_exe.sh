@@ -124,7 +124,7 @@ control_numbers() {
 }
 english=$(dialogs_in 9,1)
 check "English dialogs are DIALOGEX templates in a Latin face" \
-    test "$(grep -c '^FONT 8, "MS Shell Dlg"' <<<"$english")" -eq 2
+    test "$(grep -c '^FONT 8, "Tahoma"' <<<"$english")" -eq 2
 check "English dialogs have the Japanese ones' controls" \
     test "$(control_numbers <<<"$english" | tr '\n' ' ')" = "$(control_numbers <<<"$dialogs" | tr '\n' ' ')"
 
