@@ -40,9 +40,11 @@ COURSE = ("CourseCaption", 271, 115, [
 ])
 STYLE = "DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU"
 # Tahoma, the face "MS Shell Dlg" stands for on an English system, named
-# itself: a Japanese system would put its own UI face in its place (MS UI
-# Gothic), whose wider Latin letters the English boxes do not have room for.
-FONT = '8, "Tahoma", 400, 0, 0x1'
+# itself and in the ANSI character set (the texts are ASCII): a Japanese
+# system would otherwise put a face of its own in its place (for "MS Shell
+# Dlg", or for any face asked for in its default Shift-JIS set), whose wider
+# Latin letters the English boxes do not have room for.
+FONT = '8, "Tahoma", 400, 0, 0'
 
 
 def fail(message):

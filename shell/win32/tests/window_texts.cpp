@@ -10,7 +10,8 @@
 //
 // `velno-wintext.exe --fit FACE POINTS` prints instead, for each text of a
 // button or static control of those windows, whether it fits its control
-// drawn in that face and size (the dialog template's font): one line
+// drawn in that face and size in the ANSI character set (the English dialog
+// template's font): one line
 // "fits|ID|TEXT|W x H in W x H" or "overflow|ID|...", the text's measure
 // (wrapped to the control's width for a static) and the room the control
 // gives it (a radio button's box and gap taken off).
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
         HDC dc = GetDC(nullptr);
         const int height = -MulDiv(std::atoi(argv[3]), GetDeviceCaps(dc, LOGPIXELSY), 72);
         ReleaseDC(nullptr, dc);
-        fitFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        fitFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                               DEFAULT_PITCH | FF_DONTCARE, face);
     }

@@ -29,8 +29,9 @@
 #              Japanese ones, byte for byte), the frame's texts are drawn as
 #              under the Japanese locale, the INI is saved and the music
 #              opened;
-#   english  - under an English UI the dialogs are English, their texts
-#              those of po/en.po, each fitting its box; cancelled, exit 0;
+#   english  - under an English UI the dialogs and the refusal's question
+#              are English, their texts those of po/en.po, each fitting its
+#              box; cancelled, exit 0;
 #              with --lang en under the Japanese UI the same, then the game
 #              window's English title and banner;
 #   unsaved  - an INI that cannot be written (a folder in its place): a
@@ -478,6 +479,11 @@ english_dialogs() {  # english_dialogs RUN CODEPAGE: checks both dialogs, agrees
 game_locale=en_US.UTF-8
 dir=$work/english
 start_game "$dir"
+# The refusal asks in English too; a No goes back to the intro.
+intro=$(wait_window "$TITLE_INTRO_EN" 60) && sleep 0.5 && press "$intro" Escape
+wait_window '^Question$' 20 >/dev/null
+check "english: the first question's text" expect_texts question-en 1252
+check "english: first question, No" answer '^Question$' n
 english_dialogs english 1252
 course=$(find_window "$TITLE_COURSE_EN")
 [ -n "$course" ] && press "$course" Escape
