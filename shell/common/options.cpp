@@ -48,7 +48,11 @@ const char BOARD_USAGE[] =
 // The language option, where the build has it.
 const char* const LANGUAGE_USAGE =
     "  --lang L     the texts in Japanese (ja, the original) or English (en), whatever\n"
+#ifdef _WIN32
+    "               the user's display language says\n";
+#else
     "               the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) says\n";
+#endif
 
 bool parseNumber(const std::string& text, int low, int high, int& out) {
     char* end = nullptr;

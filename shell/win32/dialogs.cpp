@@ -44,7 +44,8 @@ INT_PTR CALLBACK introDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        SetDlgItemTextW(dialog, CONTROL_STORY, fromShiftJis(dialog::storyText()).c_str());
+        SetDlgItemTextW(dialog, CONTROL_STORY,
+                        withCrLf(fromShiftJis(dialog::storyText(gameLanguage))).c_str());
         return TRUE;
     case WM_COMMAND: {
         auto* flow = reinterpret_cast<dialog::DialogFlow*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -101,12 +102,11 @@ INT_PTR CALLBACK courseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 int runDialogs(HINSTANCE instance) {
     // Refusing the story or cancelling the course ends the process before
     // any window, timer, music or file of the game exists.
-    dialog::DialogFlow flow;
-    if (DialogBoxParamW(instance, MAKEINTRESOURCEW(DIALOG_INTRO), nullptr, introDialogProc,
-                        reinterpret_cast<LPARAM>(&flow)) != IDOK) {
+    dialog::DialogFlow flow(gameLanguage);
+    if (dialogBoxIn(instance, DIALOG_INTRO, introDialogProc, reinterpret_cast<LPARAM>(&flow)) !=
+        IDOK) {
         return -1;
     }
-    const INT_PTR course =
-        DialogBoxParamW(instance, MAKEINTRESOURCEW(DIALOG_COURSE), nullptr, courseDialogProc, 0);
+    const INT_PTR course = dialogBoxIn(instance, DIALOG_COURSE, courseDialogProc, 0);
     return course >= COURSE_DIALUP && course <= COURSE_HIKARI ? static_cast<int>(course) : -1;
 }

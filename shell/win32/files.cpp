@@ -48,7 +48,7 @@ bool saveHiScore(const char* key, uint32_t hiScore) {
     // say so, with the file's path and the reason. The window is gone by
     // now, so the notice has no owner.
     const std::wstring notice = fromShiftJis(SAVE_FAILED_TEXT) + L"\r\n\r\n" + fromUtf8(save.error);
-    MessageBoxW(nullptr, notice.c_str(), fromShiftJis(GAME_TITLE).c_str(),
+    MessageBoxW(nullptr, notice.c_str(), gameText(velno::texts::Id::IntroCaption).c_str(),
                 MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
 }

@@ -139,11 +139,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     {
         int status = 0;
         std::string message;
-        if (!velno::parseOptions(velno::programArguments(0, nullptr), options, status, message)) {
+        if (!velno::parseOptions(velno::programArguments(0, nullptr), options, status, message,
+                                 velno::BoardOptions::Unavailable,
+                                 velno::LanguageOptions::Available)) {
             tell(message, status != 0);
             return status;
         }
     }
+    // The texts, dialogs and pictures in the language the command line or
+    // the user's UI language asks for.
+    useLanguage(instance, languageForUi(GetUserDefaultUILanguage(), options.language));
     tickTimes.start();
     registerMainClass(instance);
     setUpHiScorePath();
@@ -164,7 +169,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         return 1;
     }
     runner.windowOpened(&windowScreen());
-    SetWindowTextW(window, fromShiftJis(COURSES[course].caption).c_str());
+    SetWindowTextW(window, gameText(static_cast<velno::texts::Id>(
+                               static_cast<int>(velno::texts::Id::WindowDialup) + course))
+                               .c_str());
     loadGamePictures(instance);
     // The random source is seeded from the clock (a replay's own seed wins),
     // and the stored high score is read for the player's games only.

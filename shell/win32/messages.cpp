@@ -46,7 +46,7 @@ void tell(const std::string& utf8, bool mistake) {
     while (!text.empty() && text.back() == L'\n') {
         text.pop_back();
     }
-    MessageBoxW(nullptr, text.c_str(), fromShiftJis(GAME_TITLE).c_str(),
+    MessageBoxW(nullptr, text.c_str(), gameText(velno::texts::Id::IntroCaption).c_str(),
                 MB_OK | MB_SETFOREGROUND | (mistake ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 

@@ -101,9 +101,7 @@ void loadPicture(HINSTANCE instance, int number) {
         return;
     }
     Picture& picture = pictures[number - FIRST_PICTURE];
-    picture.bitmap = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(number),
-                                                     IMAGE_BITMAP, 0, 0,
-                                                     LR_SHARED | LR_DEFAULTSIZE));
+    picture.bitmap = loadBitmapIn(instance, number);
     BITMAP info{};
     if (picture.bitmap != nullptr && GetObjectW(picture.bitmap, sizeof info, &info) != 0) {
         picture.width = info.bmWidth;
@@ -119,5 +117,5 @@ void loadGamePictures(HINSTANCE instance) {
 
 void paintMainWindow(HDC paintContext) {
     GdiSurface surface(paintContext);
-    paintFrame(surface);
+    paintFrame(surface, gameLanguage);
 }

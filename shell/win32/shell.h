@@ -17,6 +17,7 @@
 #include <string>
 
 #include "shell/common/runner.h"
+#include "shell/common/texts.h"
 #include "shell/win32/shell_logic.h"
 
 // Resource numbers of the dialogs and of the intro dialog's story box.
@@ -50,6 +51,23 @@ constexpr UINT SHIFT_JIS_CODE_PAGE = 932;
 // UTF-8 to and from UTF-16, as the shared code and the wide calls take text.
 std::wstring fromUtf8(const std::string& text);
 std::string toUtf8(const std::wstring& text);
+
+// The language of the texts and pictures (language.cpp), Japanese until
+// useLanguage() says otherwise, which it does before any window or dialog.
+extern velno::Language gameLanguage;
+// Takes the language; for English, hands the shared texts the English
+// string resources as their catalogue.
+void useLanguage(HINSTANCE instance, velno::Language language);
+// A text of the shared table in the game's language, in UTF-16.
+std::wstring gameText(velno::texts::Id id);
+// The text with each bare LF made CR LF, as a multiline edit control breaks.
+std::wstring withCrLf(const std::wstring& text);
+// The modal dialog `number` in the game's language (Japanese where it has
+// none), as DialogBoxParamW runs it; -1 when there is no such dialog.
+INT_PTR dialogBoxIn(HINSTANCE instance, int number, DLGPROC procedure, LPARAM parameter);
+// Bitmap `number` in the game's language (Japanese where it has none), in
+// the screen's format; null when there is none.
+HBITMAP loadBitmapIn(HINSTANCE instance, int number);
 
 // Main window (window.cpp). The game's window as the runner sees it: the
 // invalidations go to InvalidateRect, its end destroys the window.

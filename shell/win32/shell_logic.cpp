@@ -48,3 +48,17 @@ uint32_t millisecondsUntil(uint32_t due, uint32_t now) {
     const uint32_t ahead = due - now;
     return ahead > 0x7FFFFFFFu ? 0 : ahead;
 }
+
+velno::Language languageForUi(uint16_t uiLanguage, std::optional<velno::Language> chosen) {
+    if (chosen) {
+        return *chosen;
+    }
+    constexpr uint16_t PRIMARY_LANGUAGE_MASK = 0x3FF;  // PRIMARYLANGID
+    constexpr uint16_t LANG_JAPANESE_PRIMARY = 0x11;
+    return (uiLanguage & PRIMARY_LANGUAGE_MASK) == LANG_JAPANESE_PRIMARY ? velno::Language::Japanese
+                                                                          : velno::Language::English;
+}
+
+uint16_t resourceLanguageOf(velno::Language language) {
+    return language == velno::Language::English ? ENGLISH_RESOURCES : JAPANESE_RESOURCES;
+}

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "render/language.h"
 #include "shell/common/game_keys.h"
 
 // The first size tried for a path buffer, the system's MAX_PATH; a longer
@@ -59,6 +61,22 @@ velno::HeldInput heldInputFrom(const uint8_t keys[256], const JoyReading& joy0,
 // when `due` has come (a moment less than half the clock's range ahead is
 // still to come).
 uint32_t millisecondsUntil(uint32_t due, uint32_t now);
+
+// The resources' languages (LANGIDs): every resource is there in Japanese,
+// the original; the dialogs, texts and pictures with words also in English.
+constexpr uint16_t JAPANESE_RESOURCES = 0x0411;  // LANG_JAPANESE, SUBLANG_DEFAULT
+constexpr uint16_t ENGLISH_RESOURCES = 0x0409;   // LANG_ENGLISH, SUBLANG_ENGLISH_US
+// The English text of texts::Id n is string resource ENGLISH_STRING_BASE + n
+// (written from po/en.po by tools/win32_english_rc.py).
+constexpr int ENGLISH_STRING_BASE = 2000;
+
+// The language of the game's texts: `chosen` (--lang) wins; else the user's
+// UI language (GetUserDefaultUILanguage): Japanese for Japanese, English for
+// any other, the language the game has for everyone who does not read
+// Japanese.
+velno::Language languageForUi(uint16_t uiLanguage, std::optional<velno::Language> chosen);
+// The resource language that holds a language's dialogs, texts and pictures.
+uint16_t resourceLanguageOf(velno::Language language);
 
 // Reads a path whole through `fetch(buffer, size)`, which behaves as the
 // system's GetModuleFileNameW: it returns the length written, and returns

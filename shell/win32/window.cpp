@@ -158,7 +158,7 @@ void registerMainClass(HINSTANCE instance) {
 
 HWND createMainWindow(HINSTANCE instance, int showState) {
     appInstance = instance;
-    HWND window = CreateWindowExW(0, MAIN_CLASS_NAME, fromShiftJis(GAME_TITLE).c_str(),
+    HWND window = CreateWindowExW(0, MAIN_CLASS_NAME, gameText(velno::texts::Id::IntroCaption).c_str(),
                                   WS_CAPTION | WS_SYSMENU,
                                   CW_USEDEFAULT, CW_USEDEFAULT, MAIN_WINDOW_WIDTH,
                                   MAIN_WINDOW_HEIGHT, nullptr, nullptr, instance, nullptr);

@@ -232,3 +232,35 @@ TEST(Win32DialogTexts, AreTheStoryAndQuestionsInShiftJis) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language of the texts: --lang wins; else Japanese for a Japanese UI
+// language whatever its sublanguage, English for any other.
+TEST(Win32Language, FromTheUiLanguageOrTheCommandLine) {
+    using velno::Language;
+    struct Case {
+        uint16_t ui;
+        std::optional<Language> chosen;
+        Language want;
+    };
+    const Case cases[] = {
+        {0x0411, std::nullopt, Language::Japanese},        // ja-JP
+        {0x0011, std::nullopt, Language::Japanese},        // Japanese, neutral
+        {0x0409, std::nullopt, Language::English},         // en-US
+        {0x0809, std::nullopt, Language::English},         // en-GB
+        {0x0407, std::nullopt, Language::English},         // de-DE: a language the game lacks
+        {0x0804, std::nullopt, Language::English},         // zh-CN
+        {0x0000, std::nullopt, Language::English},         // neutral
+        {0x0411, Language::English, Language::English},   // --lang en on a Japanese UI
+        {0x0409, Language::Japanese, Language::Japanese},  // --lang ja on an English UI
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ui);
+        EXPECT_EQ(languageForUi(c.ui, c.chosen), c.want);
+    }
+    EXPECT_EQ(resourceLanguageOf(Language::Japanese), JAPANESE_RESOURCES);
+    EXPECT_EQ(resourceLanguageOf(Language::English), ENGLISH_RESOURCES);
+}
+
+}  // namespace

@@ -7,8 +7,17 @@
 // "  control ID CLASS|TEXT"; a CR in a text is written as \r and an LF as \n.
 // The test compares them with the texts the game should show, which a
 // screenshot alone could not tell from look-alike characters.
+//
+// `velno-wintext.exe --fit FACE POINTS` prints instead, for each text of a
+// button or static control of those windows, whether it fits its control
+// drawn in that face and size in the ANSI character set (the English dialog
+// template's font): one line
+// "fits|ID|TEXT|W x H in W x H" or "overflow|ID|...", the text's measure
+// (wrapped to the control's width for a static) and the room the control
+// gives it (a radio button's box and gap taken off).
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -65,8 +74,59 @@ std::wstring classOf(HWND window) {
 }
 
 std::string output;
+HFONT fitFont = nullptr;
+
+// The text without its '&' markers ("&&" is one '&').
+std::wstring withoutMnemonics(const std::wstring& text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+void measure(HWND control) {
+    const std::wstring kind = classOf(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const std::wstring text = textOf(control);
+    if (text.empty() || (kind != L"Button" && kind != L"Static")) {
+        return;
+    }
+    RECT box{};
+    GetClientRect(control, &box);
+    int roomWidth = box.right - box.left;
+    const int roomHeight = box.bottom - box.top;
+    const LONG buttonType = style & BS_TYPEMASK;
+    const bool check = kind == L"Button" &&
+                       (buttonType == BS_AUTORADIOBUTTON || buttonType == BS_RADIOBUTTON ||
+                        buttonType == BS_AUTOCHECKBOX || buttonType == BS_CHECKBOX);
+    if (check) {
+        roomWidth -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    } else if (kind == L"Button") {
+        roomWidth -= 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    }
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, fitFont);
+    const std::wstring shown = withoutMnemonics(text);
+    RECT measured{0, 0, kind == L"Static" ? roomWidth : 32767, 0};
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &measured,
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (kind == L"Static" ? DT_WORDBREAK : 0));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int width = measured.right - measured.left;
+    const int height = measured.bottom - measured.top;
+    const bool fits = width <= roomWidth && height <= roomHeight;
+    output += std::string(fits ? "fits|" : "overflow|") + std::to_string(GetDlgCtrlID(control)) +
+              "|" + utf8(text) + "|" + std::to_string(width) + " x " + std::to_string(height) +
+              " in " + std::to_string(roomWidth) + " x " + std::to_string(roomHeight) + "\n";
+}
 
 BOOL CALLBACK onControl(HWND control, LPARAM) {
+    if (fitFont != nullptr) {
+        measure(control);
+        return TRUE;
+    }
     output += "  control " + std::to_string(GetDlgCtrlID(control)) + " " + utf8(classOf(control)) +
               "|" + utf8(textOf(control)) + "\n";
     return TRUE;
@@ -76,14 +136,24 @@ BOOL CALLBACK onWindow(HWND window, LPARAM) {
     if (!IsWindowVisible(window)) {
         return TRUE;
     }
-    output += "window " + utf8(classOf(window)) + "|" + utf8(textOf(window)) + "\n";
+    if (fitFont == nullptr) output += "window " + utf8(classOf(window)) + "|" + utf8(textOf(window)) + "\n";
     EnumChildWindows(window, onControl, 0);
     return TRUE;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--fit") {
+        wchar_t face[LF_FACESIZE] = {};
+        MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, face, LF_FACESIZE);
+        HDC dc = GetDC(nullptr);
+        const int height = -MulDiv(std::atoi(argv[3]), GetDeviceCaps(dc, LOGPIXELSY), 72);
+        ReleaseDC(nullptr, dc);
+        fitFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_DONTCARE, face);
+    }
     output = "codepage " + std::to_string(GetACP()) + "\n";
     EnumWindows(onWindow, 0);
     DWORD written = 0;

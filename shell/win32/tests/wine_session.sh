@@ -69,13 +69,18 @@ wine_session_start() {
         rm -rf "$WINEPREFIX"
         wine_ja wineboot -i >"$work/wineboot.log" 2>&1
         wineserver -w
-        # The two faces the game asks for, served by the IPA fonts.
+        touch "$WINEPREFIX/.velno-ready"
+    fi
+    if [ ! -f "$WINEPREFIX/.velno-fonts-2" ]; then
+        # The faces the game asks for: the Japanese dialogs' and the
+        # frame's, served by the IPA fonts, and the English dialogs' Tahoma
+        # (which Wine does not have), by DejaVu Sans, under every locale.
         printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
             '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-            '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ Ｐゴシック"="IPAPGothic"' |
+            '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ Ｐゴシック"="IPAPGothic"' '"Tahoma"="DejaVu Sans"' |
             iconv -f UTF-8 -t UTF-16 >"$work/fonts.reg"
         wine_ja regedit /S "$work/fonts.reg"
         wineserver -w
-        touch "$WINEPREFIX/.velno-ready"
+        touch "$WINEPREFIX/.velno-fonts-2"
     fi
 }

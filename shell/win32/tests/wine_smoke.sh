@@ -24,10 +24,16 @@
 #   unicode  - a folder whose name is outside the Japanese code page
 #              ("Vélno 🎮 게임"): the INI and the replay are saved beside the
 #              executable and the music is opened;
-#   western  - a Japanese folder under a Western locale (code page 1252):
-#              every dialog and window text reads right, the frame's texts
-#              are drawn as under the Japanese locale, the INI is saved and
-#              the music opened;
+#   western  - a Japanese folder under a Western locale (code page 1252),
+#              with --lang ja: every dialog and window text reads right (the
+#              Japanese ones, byte for byte), the frame's texts are drawn as
+#              under the Japanese locale, the INI is saved and the music
+#              opened;
+#   english  - under an English UI the dialogs and the refusal's question
+#              are English, their texts those of po/en.po, each fitting its
+#              box; cancelled, exit 0;
+#              with --lang en under the Japanese UI the same, then the game
+#              window's English title and banner;
 #   unsaved  - an INI that cannot be written (a folder in its place): a
 #              notice says so when the game ends, which still ends with 0;
 #   command  - --version and --help answer on standard output with 0, a
@@ -109,7 +115,8 @@ craft_left() {  # craft_left SCREENSHOT: left edge of what is drawn in the craft
 }
 
 # Starts a fresh copy of the executable in its own folder (the INI goes
-# beside it), in the locale $game_locale.
+# beside it), in the locale $game_locale, with the arguments in game_args.
+game_args=()
 start_game() {  # start_game FOLDER [INI CONTENT]
     rm -rf "$1"
     mkdir -p "$1"
@@ -117,7 +124,7 @@ start_game() {  # start_game FOLDER [INI CONTENT]
     [ -n "${2:-}" ] && printf '%s' "$2" >"$1/VELNO.INI"
     [ -f "$assets/VELNO.MID" ] && cp "$assets/VELNO.MID" "$1/"
     (cd "$1" && exec timeout 300 env WINEDEBUG=-all,+mcimidi LOCPATH="$locale_dir" \
-        LANG="$game_locale" LC_ALL="$game_locale" wine ./VELNO.EXE) >"$1/wine.log" 2>&1 &
+        LANG="$game_locale" LC_ALL="$game_locale" wine ./VELNO.EXE "${game_args[@]}") >"$1/wine.log" 2>&1 &
     game_pid=$!
 }
 # Starts a fresh copy with arguments, its standard output and error apart.
@@ -408,9 +415,13 @@ check "unicode: the game was kept in the folder's replays" test -f "$dir/replays
 
 # --- western ---------------------------------------------------------------
 log "western"
+# An English UI would show the English texts: --lang ja keeps the original's,
+# the very ones the Japanese UI shows.
 game_locale=en_US.UTF-8
+game_args=(--lang ja)
 dir="$work/ヴェルノ ゲーム"
 start_game "$dir"
+game_args=()
 agree_to western intro "$TITLE_INTRO" 60 1252
 agree_to western course "$TITLE_COURSE" 20 1252
 game=$(wait_window "$TITLE_GAME" 20)
@@ -432,6 +443,74 @@ check "western: INI beside the executable ($(tr -d '\r' <"$dir/VELNO.INI" 2>/dev
 check "western: the music was opened" music_opened "$dir"
 check "western: the game was kept in the folder's replays" test -f "$dir/replays/DIALUP-latest.vrp"
 game_locale=ja_JP.UTF-8
+
+# --- english ---------------------------------------------------------------
+# Under an English UI the dialogs are the English resources (po/en.po), every
+# text fitting its box in the template's face; with --lang en under the
+# Japanese UI too, and the game window's title and pictures are English.
+log "english"
+TITLE_INTRO_EN='^Knockoff MassPoster$'
+TITLE_COURSE_EN='^Choose a Course$'
+TITLE_GAME_EN='^Knockoff MassPoster - Dial-up$'
+fits_all() {  # fits_all NAME: every text of the windows on screen fits its control
+    local kept=$shots/fit-$1.txt
+    wine_in "$game_locale" "$wintext" --fit Tahoma 8 2>/dev/null | tr -d '\r' >"$kept"
+    grep -q '^fits|' "$kept" || { echo "     nothing measured (read: $kept)"; return 1; }
+    ! grep '^overflow|' "$kept" | sed 's/^/     /' | grep .
+}
+english_dialogs() {  # english_dialogs RUN CODEPAGE: checks both dialogs, agrees to the intro
+    local id
+    id=$(wait_window "$TITLE_INTRO_EN" 60)
+    check "$1: the intro dialog in English" test -n "$id"
+    [ -n "$id" ] || return 0
+    sleep 0.5
+    screenshot "$id" "$shots/$1-intro.png"
+    check "$1: the English intro dialog's texts" expect_texts intro-en "$2"
+    check "$1: every text of the English intro fits its box" fits_all "$1-intro"
+    press "$id" Return
+    id=$(wait_window "$TITLE_COURSE_EN" 20)
+    check "$1: the course dialog in English" test -n "$id"
+    [ -n "$id" ] || return 0
+    sleep 0.3
+    screenshot "$id" "$shots/$1-course.png"
+    check "$1: the English course dialog's texts" expect_texts course-en "$2"
+    check "$1: every text of the English course dialog fits its box" fits_all "$1-course"
+}
+game_locale=en_US.UTF-8
+dir=$work/english
+start_game "$dir"
+# The refusal asks in English too; a No goes back to the intro.
+intro=$(wait_window "$TITLE_INTRO_EN" 60) && sleep 0.5 && press "$intro" Escape
+wait_window '^Question$' 20 >/dev/null
+check "english: the first question's text" expect_texts question-en 1252
+check "english: first question, No" answer '^Question$' n
+english_dialogs english 1252
+course=$(find_window "$TITLE_COURSE_EN")
+[ -n "$course" ] && press "$course" Escape
+finish_game 20
+check "english: cancelled, exit status 0 (was $status)" test "$status" -eq 0
+game_locale=ja_JP.UTF-8
+dir=$work/lang-en
+game_args=(--lang en)
+start_game "$dir"
+game_args=()
+english_dialogs lang-en 932
+course=$(find_window "$TITLE_COURSE_EN")
+[ -n "$course" ] && press "$course" Return
+game=$(wait_window "$TITLE_GAME_EN" 20)
+check "lang-en: the game window's title in English" test -n "$game"
+if [ -n "$game" ]; then
+    sleep 1.5
+    screenshot "$game" "$shots/lang-en-ready.png"
+    check "lang-en: the game window's texts" expect_texts game-en 932
+    # The banner's words are the English picture's, left of the score line.
+    convert "$assets/pictures/en/147.bmp" "$work/banner-en.png" 2>/dev/null
+    check "lang-en: the English banner is drawn" \
+        same_region "$shots/lang-en-ready.png" "$work/banner-en.png" 290x78+0+0
+    press "$game" alt+F4
+fi
+finish_game 20
+check "lang-en: exit status 0 (was $status)" test "$status" -eq 0
 
 # --- unsaved ---------------------------------------------------------------
 log "unsaved"
