@@ -94,6 +94,8 @@ const std::array<Entry, TEXT_COUNT>& table() {
         {NC_("window caption", "模造MassPoster - ＩＳＤＮ"), COURSES[1].caption},
         {NC_("window caption", "模造MassPoster - ＡＤＳＬ"), COURSES[2].caption},
         {NC_("window caption", "模造MassPoster - 光"), COURSES[3].caption},
+        {NC_("window caption", "デイリーチャレンジ"),
+         "\x83" "f\x83" "C\x83\x8A\x81[\x83`\x83\x83\x83\x8C\x83\x93\x83W"},
     }};
     return entries;
 }

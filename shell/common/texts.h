@@ -44,6 +44,7 @@ enum class Id {
     WindowIsdn,
     WindowAdsl,
     WindowHikari,
+    WindowDaily,      // デイリーチャレンジ (with the date, after the course in a daily game's caption)
     Count
 };
 constexpr int TEXT_COUNT = static_cast<int>(Id::Count);

@@ -642,7 +642,10 @@ int main(int argc, char** argv) {
         velno::texts::Id::WindowDialup, velno::texts::Id::WindowIsdn, velno::texts::Id::WindowAdsl,
         velno::texts::Id::WindowHikari};
     std::string caption = velno::sjisToUtf8(velno::texts::sjis(CAPTIONS[course], language));
-    if (dailyDate) caption += " (daily challenge " + velno::formatDate(*dailyDate) + ")";
+    if (dailyDate) {
+        caption += " (" + velno::sjisToUtf8(velno::texts::sjis(velno::texts::Id::WindowDaily, language)) +
+                   " " + velno::formatDate(*dailyDate) + ")";
+    }
     SDL_SetWindowTitle(gameWindow, caption.c_str());
     // The random source is seeded from the clock (a replay's own seed wins),
     // and the stored high score is read for the player's games only.

@@ -68,6 +68,9 @@ const board = new Board(bar, status, {
 
 function setState(state) {
   document.body.dataset.state = state;
+  // The switch of languages opens the page again: never in the middle of a game.
+  const languages = document.getElementById('language-switch');
+  if (languages) languages.disabled = state === 'playing';
   canvas.setAttribute('aria-label', canvasLabel(state));
 }
 

@@ -112,6 +112,8 @@ try {
     await look('course');
     await page.keyboard.press('Enter');
     await waitForState(page, 'playing');
+    // A game is never lost to the switch: it waits for the game's end.
+    check(await page.locator('#language-switch').isDisabled(), `${lang}: the language switch during a game`);
     // The page's own words in its language (English from po/en.po: a word
     // without its translation would show the Japanese).
     const bar = await page.evaluate(() => [...document.querySelectorAll('#bar > :not(#language-switch)')]
