@@ -148,8 +148,8 @@ def rc_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '""').replace("\n", "\\n") + '"'
 
 
-def dialog(number, spec, english):
-    caption, width, height, controls = spec
+def dialog(number, template, english):
+    caption, width, height, controls = template
     lines = ["%d DIALOGEX 0, 0, %d, %d" % (number, width, height),
              "STYLE " + STYLE,
              "CAPTION " + rc_string(english[caption]),

@@ -12,10 +12,21 @@
 namespace velno {
 namespace {
 
-const char USAGE[] =
+// The usage: the command lines of the build, the game's options, then the
+// board's and the language's where the build has them.
+const char SYNOPSIS[] =
     "usage: velno [--scale N] [--seed N] [--demo [--course N]]\n"
     "       velno [--scale N] --replay FILE | FILE.vrp\n"
-    "       velno --version | --help\n"
+    "       velno --version | --help\n";
+
+const char BOARD_SYNOPSIS[] =
+    "usage: velno [--scale N] [--daily | --seed N] [--board URL] [--name NAME]\n"
+    "       velno [--scale N] [--seed N] [--board URL] --demo [--course N]\n"
+    "       velno [--scale N] [--board URL] --replay FILE | FILE.vrp\n"
+    "       velno --submit [--board URL] [--name NAME]\n"
+    "       velno --version | --help\n";
+
+const char GAME_OPTIONS[] =
     "  --scale N    show the game N times its size (default: the largest that fits)\n"
     "  --demo       let the built-in player play one game; any other key ends it\n"
     "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
@@ -23,25 +34,16 @@ const char USAGE[] =
     "  --seed N     seed the game's random source with N (0 to 4294967295) instead\n"
     "               of the clock: the same game again\n";
 
-const char BOARD_USAGE[] =
-    "usage: velno [--scale N] [--daily | --seed N] [--board URL] [--name NAME]\n"
-    "       velno [--scale N] [--seed N] [--board URL] --demo [--course N]\n"
-    "       velno [--scale N] [--board URL] --replay FILE | FILE.vrp\n"
-    "       velno --submit [--board URL] [--name NAME]\n"
-    "       velno --version | --help\n"
-    "  --scale N    show the game N times its size (default: the largest that fits)\n"
-    "  --demo       let the built-in player play one game; any other key ends it\n"
-    "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
-    "  --replay F   watch a recorded game again; Escape ends it\n"
-    "  --seed N     seed the game's random source with N (0 to 4294967295) instead\n"
-    "               of the clock: the same game again\n"
+const char BOARD_OPTIONS[] =
     "  --daily      play the day's challenge (UTC) on the course chosen: the day's\n"
     "               game, the same for every player\n"
     "  --board URL  send your finished games to the high-score board at URL\n"
     "               (http:// or https://); remembered as URL= in [BOARD] of VELNO.INI\n"
     "  --name NAME  your name on the board, 1 to 16 characters (default: your login\n"
     "               name); remembered as NAME= in [BOARD]\n"
-    "  --submit     send the games waiting in the outbox now and print each answer\n"
+    "  --submit     send the games waiting in the outbox now and print each answer\n";
+
+const char BOARD_CLOSING[] =
     "With a board set, each finished game goes to the outbox folder beside the\n"
     "replays and is sent in the background; what could not be sent waits there.\n";
 
@@ -81,12 +83,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, int& e
                   std::string& message, BoardOptions board, LanguageOptions languages) {
     const bool withBoard = board == BoardOptions::Available;
     const bool withLanguages = languages == LanguageOptions::Available;
-    std::string usage = withBoard ? BOARD_USAGE : USAGE;
-    if (withLanguages) {
-        // With the other options, before the closing words of the board's usage.
-        const std::size_t end = usage.find("\nWith ");
-        usage.insert(end == std::string::npos ? usage.size() : end + 1, LANGUAGE_USAGE);
-    }
+    std::string usage = withBoard ? BOARD_SYNOPSIS : SYNOPSIS;
+    usage += GAME_OPTIONS;
+    if (withBoard) usage += BOARD_OPTIONS;
+    if (withLanguages) usage += LANGUAGE_USAGE;
+    if (withBoard) usage += BOARD_CLOSING;
     auto bad = [&](const std::string& line) {
         message = "velno: " + line + "\n" + usage;
         exitCode = 2;

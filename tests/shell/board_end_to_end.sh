@@ -23,28 +23,7 @@ export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with status $?" >&2' ERR
 
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$WORK"/*.err "$WORK"/*.log; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-    exit 1
-}
-
-# Waits up to 30 s for a visible window whose title is exactly $1; prints its id.
-window_named() {
-    local id deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
-press() { xdotool key --delay 80 "$@"; sleep 0.3; }
+source "$(dirname "$0")/window_helpers.sh"
 
 # Starts the board on port $1 (0: any free one); sets PORT and board_pid.
 start_board() {

@@ -25,41 +25,7 @@ export LANG=C.UTF-8
 
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with status $?" >&2' ERR
 
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-    exit 1
-}
-
-# Waits up to 30 s for a visible window whose title is exactly $1; prints its id.
-window_named() {
-    local id deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits up to 10 s for process $1 to end; sets RC to its exit status.
-wait_exit() {
-    RC=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            RC=0
-            wait "$1" || RC=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-}
-
-press() { xdotool key --delay 80 "$@"; sleep 0.3; }
+source "$(dirname "$0")/window_helpers.sh"
 
 # shot TITLE NAME: the window of that title, once drawn, into SHOTS/NAME.png.
 shot() {

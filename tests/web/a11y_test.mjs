@@ -16,31 +16,17 @@
 //   node a11y_test.mjs SITE_DIR VELNO_SIM OUT_DIR
 import fs from 'node:fs';
 import path from 'node:path';
-import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { serve, launch, waitForState, agreeAndPlay, check } from './harness.mjs';
+import { serve, launch, waitForState, agreeAndPlay, check, audit } from './harness.mjs';
 
 const [site, velnoSim, outDir] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
 const out = (name) => path.join(outDir, name);
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const GAME = '\u6a21\u9020MassPoster';
 // The game's name in English, as the page in the browser's default (English)
 // names it.
 const GAME_EN = 'Knockoff MassPoster';
-
-// Runs axe-core over the page as it is, prints every violation and fails on
-// a serious or critical one.
-async function audit(page, what) {
-  if (!await page.evaluate(() => 'axe' in window)) await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map(
-    (v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')) })));
-  for (const v of violations) console.log(`  axe, ${what}: ${v.impact} ${v.id} (${v.help}) at ${v.nodes.join(', ')}`);
-  const grave = violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  check(grave.length === 0, `${what}: ${grave.map((v) => `${v.impact} ${v.id}`).join(', ')}`);
-  console.log(`axe, ${what}: ${violations.length} violations, none serious or critical`);
-}
 
 // Where the focus is: inside the dialog window, on its focused control.
 const focusInfo = (page) => page.evaluate(() => {

@@ -24,13 +24,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { serve, launch, waitForState, agreeAndPlay, check } from './harness.mjs';
+import { serve, launch, waitForState, agreeAndPlay, check, audit } from './harness.mjs';
 
 const [site, velnoBoard, outDir] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
 const out = (name) => path.join(outDir, name);
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const PHASE_GAMEOVER = 5;
 const MARKUP_NAME = '<b>x</b>';
@@ -62,15 +60,6 @@ function startBoard(dbDir) {
       resolve({ url: `http://127.0.0.1:${port}/`, stop, output: () => output });
     });
   });
-}
-
-async function audit(page, what) {
-  if (!await page.evaluate(() => 'axe' in window)) await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map(
-    (v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')) })));
-  for (const v of violations) console.log(`  axe, ${what}: ${v.impact} ${v.id} (${v.help}) at ${v.nodes.join(', ')}`);
-  const grave = violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  check(grave.length === 0, `${what}: ${grave.map((v) => `${v.impact} ${v.id}`).join(', ')}`);
 }
 
 const text = (page, selector) => page.locator(selector).textContent();

@@ -5,6 +5,7 @@ import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 
 const TYPES = {
@@ -108,4 +109,18 @@ export async function canvasPixels(page) {
 
 export function check(condition, message) {
   if (!condition) throw new Error(message);
+}
+
+// Runs axe-core over the page as it is, prints every violation and fails on
+// a serious or critical one.
+let axeSource = null;
+export async function audit(page, what) {
+  axeSource ??= fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  if (!await page.evaluate(() => 'axe' in window)) await page.addScriptTag({ content: axeSource });
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map(
+    (v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')) })));
+  for (const v of violations) console.log(`  axe, ${what}: ${v.impact} ${v.id} (${v.help}) at ${v.nodes.join(', ')}`);
+  const grave = violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  check(grave.length === 0, `${what}: ${grave.map((v) => `${v.impact} ${v.id}`).join(', ')}`);
+  console.log(`axe, ${what}: ${violations.length} violations, none serious or critical`);
 }
