@@ -40,8 +40,9 @@ PACKAGES_WASM := clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-1
 	libclang-rt-14-dev-wasm32
 PACKAGES_WEB := fluidsynth vorbis-tools binaryen brotli
 # Windows (`make win32`, `make dist-win`): mingw-w64's cross compilers; zip
-# for the players' zips (unzip and file to check them).
-PACKAGES_WIN32 := cmake ninja-build mingw-w64 zip unzip file
+# for the players' zips (unzip and file to check them); Python writes the
+# English resources from the catalogue.
+PACKAGES_WIN32 := cmake ninja-build mingw-w64 zip unzip file python3
 # Wine, which runs the Windows build in the tests, 64-bit and, on amd64
 # machines, 32-bit from Debian's i386 architecture (added to dpkg for it),
 # with the locales it is run under (Japanese, for code page 932).
