@@ -11,6 +11,11 @@ namespace {
 constexpr PlaybackSpeed SPEEDS[PLAYBACK_SPEED_COUNT] = {{1, 4}, {1, 2}, {1, 1},
                                                         {2, 1}, {4, 1}, {8, 1}};
 
+// The ticks after which the real clock's count starts again from the tick
+// reached (about 40 minutes at speed 1), a multiple of every speed's
+// numerator.
+constexpr uint64_t ANCHOR_TICKS = 65536;
+
 // How often the position is shown while it only advances.
 constexpr uint32_t TITLE_PERIOD_MS = 250;
 
@@ -56,16 +61,16 @@ PlaybackAction playbackActionForKey(std::string_view name) {
 
 std::string formatPlaybackTime(uint64_t ticks) {
     const uint64_t tenths = ticks * TICK_PERIOD_MS / 100;
-    const auto hours = static_cast<unsigned long long>(tenths / 36000);
+    const uint64_t hours = tenths / 36000;
     const auto minutes = static_cast<unsigned>(tenths / 600 % 60);
     const auto seconds = static_cast<unsigned>(tenths / 10 % 60);
     const auto tenth = static_cast<unsigned>(tenths % 10);
-    char text[48];
+    char text[16];
     if (hours > 0) {
-        std::snprintf(text, sizeof text, "%llu:%02u:%02u.%u", hours, minutes, seconds, tenth);
-    } else {
-        std::snprintf(text, sizeof text, "%u:%02u.%u", minutes, seconds, tenth);
+        std::snprintf(text, sizeof text, ":%02u:%02u.%u", minutes, seconds, tenth);
+        return std::to_string(hours) + text;
     }
+    std::snprintf(text, sizeof text, "%u:%02u.%u", minutes, seconds, tenth);
     return text;
 }
 
@@ -223,7 +228,15 @@ PlaybackStep PlaybackController::timer(uint32_t nowMs, bool foreground) {
             }
         }
     }
-    if (behind) anchor(nowMs);
+    if (behind) {
+        anchor(nowMs);
+    } else if (runner_.ticks() - anchorTick_ >= ANCHOR_TICKS) {
+        // Hours of play: counted on from the tick due then (whole
+        // milliseconds at every speed), within the clock's range.
+        const uint64_t since = runner_.ticks() - anchorTick_;
+        anchorMs_ += static_cast<uint32_t>(since * periodNum / speed.numerator);
+        anchorTick_ = runner_.ticks();
+    }
     out.windowOpen = windowOpen();
     // The next tick: the k-th after the anchor is due k x 36 ms / speed after it.
     const uint64_t next = runner_.ticks() - anchorTick_ + 1;

@@ -557,7 +557,8 @@ int main(int argc, char** argv) {
                                  message,
                                  velno::boardClientAvailable() ? velno::BoardOptions::Available
                                                                : velno::BoardOptions::Unavailable,
-                                 velno::LanguageOptions::Available)) {
+                                 velno::LanguageOptions::Available,
+                                 velno::ReplayControls::Available)) {
             std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
             return exitCode;
         }
