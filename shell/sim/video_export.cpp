@@ -506,10 +506,11 @@ void VideoExporter::afterTick(long long tick) {
         const long long done = tick - request_.from + 1;
         if (done == total || now - e->lastProgress >= std::chrono::milliseconds(100)) {
             e->lastProgress = now;
-            std::fprintf(stderr, "\rvelno-sim: %s: tick %lld/%lld (%lld%%)",
-                         request_.path.c_str(), done, total, done * 100 / total);
+            std::fprintf(stderr, "\rvelno-sim: %s: tick %lld/%lld (%lld%%)%s",
+                         request_.path.c_str(), tick, request_.to - 1, done * 100 / total,
+                         done == total ? "\n" : "");
             std::fflush(stderr);
-            e->progressShown = true;
+            e->progressShown = done != total;
         }
     }
 }
