@@ -236,6 +236,9 @@ int main(int argc, char** argv) {
     if (!videoPath.empty()) {
         usageError("--video: this build of velno-sim cannot write videos");
     }
+    (void)videoScale;
+    (void)videoFrom;
+    (void)videoTo;
 #endif
     Replay replay;
     if (!replayPath.empty()) {
