@@ -95,7 +95,7 @@ settle = @for e in $(2); do grep -qxF "$$e" $(1)/CMakeCache.txt || { \
 	  break; }; done
 
 .PHONY: all deps build build-asan test play pot bench assets goldens fuzz clean win32 test-win32 wasm \
-	test-wasm web web-test-deps install deb dist-win test-dist-win board bench-board \
+	test-wasm web web-test-deps install deb dist-win test-dist-win board bench-board bench-video \
 	deps-play deps-clang deps-deb deps-wasm deps-web deps-win32 deps-test deps-board
 
 # The version of the programs and of everything made for others (package, zips).
@@ -209,6 +209,11 @@ board: build web
 # second on 127.0.0.1, SQLite and PostgreSQL, one and two server processes.
 bench-board: deps-board build
 	bench/board/run.sh $(BUILD)
+
+# velno-sim --video's export speed (bench/video): a 3-minute bot game written
+# as WebM, MP4 and lossless Matroska at scales 1 and 2, as multiples of real time.
+bench-video: build
+	bench/video/video_export.sh $(BUILD)/shell/sim/velno-sim
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \

@@ -12,8 +12,13 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -71,9 +76,9 @@ void scaleToYuv420(const AVFrame& in, int scale, AVFrame& out) {
             std::memcpy(row, source, static_cast<std::size_t>(width));
             continue;
         }
+        uint8_t* pixel = row;
         for (int x = 0; x < width; ++x) {
-            std::memset(row + static_cast<std::ptrdiff_t>(x) * scale, source[x],
-                        static_cast<std::size_t>(scale));
+            for (int k = 0; k < scale; ++k) *pixel++ = source[x];
         }
         for (int copy = 1; copy < scale; ++copy) {
             std::memcpy(row + static_cast<std::ptrdiff_t>(copy) * out.linesize[0], row,
@@ -144,9 +149,9 @@ struct VideoExporter::Encoder {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    AVFrame* videoFrame = nullptr;
     AVFrame* audioFrame = nullptr;
-    AVPacket* packet = nullptr;
+    AVPacket* packet = nullptr;       // the audio's, on the game's thread
+    AVPacket* videoPacket = nullptr;  // the video's, on the worker
     SwsContext* convert = nullptr;
     bool rgb = false;                // the video frames are bgr0, as the canvas
     AVFrame* full = nullptr;         // the picture in YUV 4:4:4 at its own size
@@ -155,13 +160,31 @@ struct VideoExporter::Encoder {
     int64_t audioPts = 0;
     bool headerWritten = false;
     bool fileOpen = false;
-    std::string failure;
     std::chrono::steady_clock::time_point lastProgress{};
     bool progressShown = false;
 
+    // The video is encoded on a worker thread while the game's thread plays,
+    // paints and mixes the next ticks: pictures go to it through `queued`
+    // and come back to `spare` once encoded.
+    static constexpr int PICTURES = 4;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<AVFrame*> queued;
+    std::vector<AVFrame*> spare;
+    std::vector<AVFrame*> pictures;
+    bool closing = false;
+    bool flushAtEnd = false;
+    std::thread worker;
+    std::mutex muxLock;  // the file's writer, shared by the two threads
+    std::mutex failLock;
+    std::atomic<bool> failed{false};
+    std::string failure;
+
     ~Encoder() {
+        stopWorker(false);
         if (convert != nullptr) sws_freeContext(convert);
-        av_frame_free(&videoFrame);
+        for (AVFrame*& picture : pictures) av_frame_free(&picture);
+        av_packet_free(&videoPacket);
         av_frame_free(&full);
         av_frame_free(&audioFrame);
         av_packet_free(&packet);
@@ -174,11 +197,67 @@ struct VideoExporter::Encoder {
     }
 
     void fail(const std::string& what) {
+        std::lock_guard<std::mutex> guard(failLock);
         if (failure.empty()) failure = what;
+        failed = true;
+    }
+    std::string failureText() {
+        std::lock_guard<std::mutex> guard(failLock);
+        return failure;
+    }
+
+    void runWorker() {
+        for (;;) {
+            AVFrame* picture = nullptr;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [this] { return !queued.empty() || closing; });
+                if (queued.empty()) break;
+                picture = queued.front();
+                queued.pop_front();
+            }
+            if (!failed) send(video, videoStream, picture, videoPacket);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                spare.push_back(picture);
+            }
+            changed.notify_all();
+        }
+        if (flushAtEnd && !failed) send(video, videoStream, nullptr, videoPacket);
+    }
+
+    // Ends the worker once it has encoded every picture queued; with `flush`,
+    // the encoder gives out what it still holds.
+    void stopWorker(bool flush) {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            closing = true;
+            flushAtEnd = flush;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
+    // A picture to paint into, once the worker has one to spare.
+    AVFrame* takePicture() {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return !spare.empty(); });
+        AVFrame* picture = spare.back();
+        spare.pop_back();
+        return picture;
+    }
+
+    void queuePicture(AVFrame* picture) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            queued.push_back(picture);
+        }
+        changed.notify_all();
     }
 
     // Takes the packets the encoder has ready and writes them.
-    bool drain(AVCodecContext* codec, AVStream* stream) {
+    bool drain(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
         for (;;) {
             const int got = avcodec_receive_packet(codec, packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
@@ -188,6 +267,7 @@ struct VideoExporter::Encoder {
             }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            std::lock_guard<std::mutex> guard(muxLock);
             const int written = av_interleaved_write_frame(format, packet);
             if (written < 0) {
                 fail("cannot write '" + tempPath + "': " + avError(written));
@@ -196,13 +276,13 @@ struct VideoExporter::Encoder {
         }
     }
 
-    bool send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    bool send(AVCodecContext* codec, AVStream* stream, AVFrame* frame, AVPacket* packet) {
         const int sent = avcodec_send_frame(codec, frame);
         if (sent < 0 && sent != AVERROR_EOF) {
             fail("encoding failed: " + avError(sent));
             return false;
         }
-        return drain(codec, stream);
+        return drain(codec, stream, packet);
     }
 
     // Sends full audio frames from `pending`; with `all`, the rest too.
@@ -243,7 +323,7 @@ struct VideoExporter::Encoder {
             audioFrame->pts = audioPts;
             audioPts += count;
             used += static_cast<std::size_t>(count);
-            if (!send(audio, audioStream, audioFrame)) return false;
+            if (!send(audio, audioStream, audioFrame, packet)) return false;
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used * 2));
         return true;
@@ -307,11 +387,11 @@ bool VideoExporter::open(std::string& error) {
         return false;
     }
     e->packet = av_packet_alloc();
-    e->videoFrame = av_frame_alloc();
+    e->videoPacket = av_packet_alloc();
     e->audioFrame = av_frame_alloc();
     e->video = avcodec_alloc_context3(videoCodec);
     e->audio = avcodec_alloc_context3(audioCodec);
-    if (e->packet == nullptr || e->videoFrame == nullptr || e->audioFrame == nullptr ||
+    if (e->packet == nullptr || e->videoPacket == nullptr || e->audioFrame == nullptr ||
         e->video == nullptr || e->audio == nullptr) {
         error = "out of memory";
         return false;
@@ -345,6 +425,9 @@ bool VideoExporter::open(std::string& error) {
             av_dict_set(&videoOptions, "preset", "veryfast", 0);
             av_dict_set(&videoOptions, "crf", "18", 0);
         } else {
+            // One thread of its own: the game's thread paints and mixes
+            // beside it, which is quicker on two cores than row threads.
+            v->thread_count = 1;
             av_dict_set(&videoOptions, "deadline", "realtime", 0);
             av_dict_set(&videoOptions, "cpu-used", "8", 0);
             av_dict_set(&videoOptions, "row-mt", "1", 0);
@@ -392,14 +475,27 @@ bool VideoExporter::open(std::string& error) {
     e->videoStream->avg_frame_rate = v->framerate;
     e->audioStream->time_base = a->time_base;
 
-    e->videoFrame->format = v->pix_fmt;
-    e->videoFrame->width = width;
-    e->videoFrame->height = height;
+    for (int i = 0; i < Encoder::PICTURES; ++i) {
+        AVFrame* picture = av_frame_alloc();
+        if (picture == nullptr) {
+            error = "out of memory";
+            return false;
+        }
+        e->pictures.push_back(picture);
+        picture->format = v->pix_fmt;
+        picture->width = width;
+        picture->height = height;
+        if (av_frame_get_buffer(picture, 0) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        e->spare.push_back(picture);
+    }
     e->audioFrame->format = a->sample_fmt;
     e->audioFrame->sample_rate = a->sample_rate;
     av_channel_layout_copy(&e->audioFrame->ch_layout, &a->ch_layout);
     e->audioFrame->nb_samples = a->frame_size > 0 ? a->frame_size : velno::TICK_FRAMES;
-    if (av_frame_get_buffer(e->videoFrame, 0) < 0 || av_frame_get_buffer(e->audioFrame, 0) < 0) {
+    if (av_frame_get_buffer(e->audioFrame, 0) < 0) {
         error = "out of memory";
         return false;
     }
@@ -453,6 +549,8 @@ bool VideoExporter::open(std::string& error) {
         return false;
     }
     encoder_->headerWritten = true;
+    Encoder* started = encoder_.get();
+    encoder_->worker = std::thread([started] { started->runWorker(); });
     return true;
 }
 
@@ -472,7 +570,7 @@ void VideoExporter::effect(int number, bool noStop) {
 void VideoExporter::afterTick(long long tick) {
     lastTick_ = tick;
     Encoder* e = encoder_.get();
-    if (e == nullptr || !e->failure.empty() || tick >= request_.to) return;
+    if (e == nullptr || e->failed || tick >= request_.to) return;
     // The window paints between ticks whatever was invalidated: every tick,
     // as the screenshots do, shown or not.
     canvas_.paint();
@@ -482,9 +580,10 @@ void VideoExporter::afterTick(long long tick) {
     e->pending.insert(e->pending.end(), e->tickSound.begin(), e->tickSound.end());
     if (!e->sendAudio(false)) return;
 
-    AVFrame* frame = e->videoFrame;
+    AVFrame* frame = e->takePicture();
     if (av_frame_make_writable(frame) < 0) {
         e->fail("out of memory");
+        e->queuePicture(frame);
         return;
     }
     if (e->rgb) {
@@ -498,7 +597,7 @@ void VideoExporter::afterTick(long long tick) {
         scaleToYuv420(*e->full, request_.scale, *frame);
     }
     frame->pts = tick - request_.from;
-    if (!e->send(e->video, e->videoStream, frame)) return;
+    e->queuePicture(frame);
 
     if (request_.progress) {
         const auto now = std::chrono::steady_clock::now();
@@ -525,26 +624,27 @@ bool VideoExporter::finish(std::string& error) {
         std::fputc('\n', stderr);
         e->progressShown = false;
     }
-    if (e->failure.empty() && lastTick_ + 1 < request_.to) {
+    if (!e->failed && lastTick_ + 1 < request_.to) {
         e->fail("the game ended at tick " + std::to_string(lastTick_) + ", before tick " +
                 std::to_string(request_.to - 1));
     }
-    if (e->failure.empty() && e->sendAudio(true) && e->send(e->audio, e->audioStream, nullptr) &&
-        e->send(e->video, e->videoStream, nullptr)) {
+    e->stopWorker(true);
+    if (!e->failed && e->sendAudio(true) &&
+        e->send(e->audio, e->audioStream, nullptr, e->packet)) {
         const int trailer = av_write_trailer(e->format);
         if (trailer < 0) e->fail("cannot write '" + e->tempPath + "': " + avError(trailer));
     }
-    if (e->failure.empty()) {
+    if (!e->failed) {
         const int closed = avio_closep(&e->format->pb);
         e->fileOpen = false;
         if (closed < 0) e->fail("cannot write '" + e->tempPath + "': " + avError(closed));
     }
-    if (e->failure.empty() && std::rename(e->tempPath.c_str(), request_.path.c_str()) != 0) {
+    if (!e->failed && std::rename(e->tempPath.c_str(), request_.path.c_str()) != 0) {
         e->fail("cannot rename '" + e->tempPath + "' to '" + request_.path +
                 "': " + std::strerror(errno));
     }
-    if (!e->failure.empty()) {
-        error = e->failure;
+    if (e->failed) {
+        error = e->failureText();
         abandon();
         return false;
     }
