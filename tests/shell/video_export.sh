@@ -90,8 +90,8 @@ for pair in 0:50 69:119; do
   cmp -s frame.rgb shot.rgb || fail "--from 50: frame ${pair%:*} is not the picture after tick ${pair#*:}"
 done
 # The tune is at its place: the cut's sound is the whole video's from 50 x 36 ms on.
-ffmpeg -v error -i out/game1.mkv -map 0:a -f s16le - | tail -c +$((50 * 1728 * 4 + 1)) |
-  head -c $((70 * 1728 * 4)) >whole.pcm
+ffmpeg -v error -y -i out/game1.mkv -map 0:a -f s16le all.pcm
+tail -c +$((50 * 1728 * 4 + 1)) all.pcm | head -c $((70 * 1728 * 4)) >whole.pcm
 ffmpeg -v error -i out/cut.mkv -map 0:a -f s16le - >cut.pcm
 cmp -s whole.pcm cut.pcm || fail "--from 50: the sound differs from the whole game's at 1.8 s"
 
