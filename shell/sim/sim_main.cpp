@@ -59,8 +59,8 @@ const char USAGE[] =
     "  --from T      start the video at the picture after tick T (default 0: the new game)\n"
     "  --to T        end it before the picture after tick T (default: after the last tick's);\n"
     "                it lasts (T - from) x 36 ms\n"
-    "  --lang ja|en  the language of the screenshots' pictures and words (default ja);\n"
-    "                the game itself is the same in either\n";
+    "  --lang ja|en  the language of the screenshots' and the video's pictures and words\n"
+    "                (default ja); the game itself is the same in either\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "velno-sim: %s\n%s", message.c_str(), USAGE);
