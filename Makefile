@@ -12,7 +12,10 @@
 # the unit tests and the benchmarks too), scdoc for the manual pages; the
 # IPA fonts (the build bakes the frame's glyphs from them, the Japanese
 # dialogs draw with them), DejaVu Sans (the English dialogs) and a General
-# MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with; libcurl
+# MIDI soundfont, which SDL_mixer's FluidSynth plays the tune with (and
+# velno-sim --video renders it with, through FluidSynth's library); FFmpeg's
+# libraries (libavformat, libavcodec, libavutil, libswscale), with which
+# velno-sim --video encodes a replay as WebM, MP4 or Matroska; libcurl
 # (OpenSSL's flavour, for https too), with which the game sends finished
 # games to a high-score board (it reads the board's answers with
 # nlohmann-json, of PACKAGES_BOARD below); GNU gettext's tools (msgfmt builds
@@ -24,6 +27,7 @@ PACKAGES_PLAY := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
 	libfontconfig-dev libfluidsynth-dev libx11-dev libgtest-dev libbenchmark-dev scdoc \
 	libcurl4-openssl-dev gettext \
+	libavformat-dev libavcodec-dev libavutil-dev libswscale-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core timgm6mb-soundfont
 # Clang with its sanitizer and libFuzzer runtimes (`make build-asan`, `make fuzz`).
 PACKAGES_CLANG := clang libclang-rt-dev
@@ -50,11 +54,12 @@ PACKAGES_WINE = wine wine64 $(if $(filter amd64,$(DEB_ARCH)),wine32:i386) locale
 # What the tests run besides the programs of the lists above: a virtual X
 # server (xvfb-run needs xauth), xdotool, ImageMagick, Python, the desktop
 # entry's and the metainfo's validators, lintian, Node.js and chromium for
-# the web build and the WebAssembly runner. Debian's nodejs comes without
+# the web build and the WebAssembly runner, ffmpeg (its ffprobe too) to
+# check velno-sim's videos. Debian's nodejs comes without
 # npm (its own package), which the browser tests install playwright-core
 # with; other builds of nodejs carry their npm along.
 PACKAGES_TEST_TOOLS = xvfb xauth xdotool imagemagick python3 desktop-file-utils appstream \
-	lintian nodejs chromium $(if $(shell command -v npm 2>/dev/null),,npm)
+	lintian nodejs chromium ffmpeg $(if $(shell command -v npm 2>/dev/null),,npm)
 # The high-score board's server, velno-board (the native build makes it
 # with the game, so every target that configures $(BUILD) installs these;
 # `make board` runs it): Boost's headers (Beast and Asio), nlohmann-json,
@@ -90,7 +95,7 @@ settle = @for e in $(2); do grep -qxF "$$e" $(1)/CMakeCache.txt || { \
 	  break; }; done
 
 .PHONY: all deps build build-asan test play pot bench assets goldens fuzz clean win32 test-win32 wasm \
-	test-wasm web web-test-deps install deb dist-win test-dist-win board bench-board \
+	test-wasm web web-test-deps install deb dist-win test-dist-win board bench-board bench-video \
 	deps-play deps-clang deps-deb deps-wasm deps-web deps-win32 deps-test deps-board
 
 # The version of the programs and of everything made for others (package, zips).
@@ -204,6 +209,11 @@ board: build web
 # second on 127.0.0.1, SQLite and PostgreSQL, one and two server processes.
 bench-board: deps-board build
 	bench/board/run.sh $(BUILD)
+
+# velno-sim --video's export speed (bench/video): a 3-minute bot game written
+# as WebM, MP4 and lossless Matroska at scales 1 and 2, as multiples of real time.
+bench-video: build
+	bench/video/video_export.sh $(BUILD)/shell/sim/velno-sim
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \

@@ -208,8 +208,9 @@ public:
     bool closedByGame = false;
 };
 
-// The window of a headless game: what it is shown goes to the observer.
-class ObservedScreen final : public velno::GameScreen {
+// The window and the speakers of a headless game: what it is shown and what
+// it plays go to the observer.
+class ObservedScreen final : public velno::GameScreen, public velno::GameEffects {
 public:
     explicit ObservedScreen(SimObserver* observer) : observer_(observer) {}
     void invalidate(const Rect& r) override {
@@ -219,6 +220,9 @@ public:
         if (observer_ != nullptr) observer_->invalidateAll();
     }
     void close() override {}
+    void play(int number, bool noStop) override {
+        if (observer_ != nullptr) observer_->effect(number, noStop);
+    }
 
 private:
     SimObserver* observer_;
@@ -255,7 +259,7 @@ SimResult runSimulation(const SimOptions& options, std::FILE* dump, SimObserver*
     CloseTrace closeTrace;
     ObservedScreen screen(observer);
     runner.setTrace(nullptr);
-    runner.setEffects(nullptr);
+    runner.setEffects(observer != nullptr ? &screen : nullptr);
     // The new game's own whole-window invalidation comes before tick 1 and
     // is not part of any tick's listing.
     runner.beginBeforeWindow();
@@ -302,6 +306,7 @@ SimResult runSimulation(const SimOptions& options, std::FILE* dump, SimObserver*
         }
     }
     runner.setTrace(nullptr);
+    runner.setEffects(nullptr);
     runner.detachScreen();
     if (recorded != nullptr) {
         *recorded = runner.recording().runs;

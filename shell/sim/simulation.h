@@ -14,14 +14,16 @@
 #include "core/game_state.h"
 #include "shell/common/replay.h"
 
-// Sees what a simulated game shows: the invalidations of each tick while the
-// window is open and the end of each tick (a canvas paints there, as the
-// window would). The end of tick 0 comes right after the new game.
+// Sees what a simulated game shows and plays: the invalidations of each tick
+// while the window is open, the sound effects it asks for (during the tick
+// that asks) and the end of each tick (a canvas paints there, as the window
+// would). The end of tick 0 comes right after the new game.
 class SimObserver {
 public:
     virtual ~SimObserver() = default;
     virtual void invalidate(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
     virtual void invalidateAll() = 0;
+    virtual void effect(int /*number*/, bool /*noStop*/) {}
     virtual void afterTick(long long tick) = 0;
 };
 
