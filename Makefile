@@ -38,7 +38,7 @@ PACKAGES_DEB := build-essential dpkg-dev debhelper
 # files for servers that send them compressed as they are.
 PACKAGES_WASM := clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 	libclang-rt-14-dev-wasm32
-PACKAGES_WEB := fluidsynth vorbis-tools binaryen brotli
+PACKAGES_WEB := fluidsynth vorbis-tools binaryen brotli nodejs $(if $(shell command -v npm 2>/dev/null),,npm)
 # Windows (`make win32`, `make dist-win`): mingw-w64's cross compilers; zip
 # for the players' zips (unzip and file to check them); Python writes the
 # English resources from the catalogue.

@@ -19,6 +19,8 @@ import { arrange, place, fitDialog, watchScreen } from './layout.js';
 import { TouchControls } from './touch.js';
 import { loadWasm, readStream, fromFileHint, keepOffline } from './loading.js';
 import { Board, chooseBoard, utcDay, dayText } from './board.js';
+import { ReplayControls, MutableChannel } from './playback.js';
+import { VideoButton } from './video.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -40,6 +42,9 @@ const bar = document.getElementById('bar');
 
 const params = new URLSearchParams(location.search);
 const sound = new Sound('.');
+// The effect channel the module plays on: muted while a replay seeks or
+// plays faster than 2x.
+const channel = new MutableChannel(sound);
 let keyboard = null;        // the game's keys held, once the module names them
 // The touch controls, on a device with touch; a finger on one ends the
 // built-in player's game as a key that is not the game's does.
@@ -59,6 +64,33 @@ let firstFrameMs = null;   // page clock when the first game frame showed
 let stopped = false;       // the replay was stopped before its end
 let pageTitle = null;      // the page's title before a game's caption took it
 let dailyDate = null;      // the date of the daily challenge being played (?daily), or null
+let wasmBytes = null;      // velno.wasm, for the video's own instance
+let replayBytes = null;    // the replay playing, and its name
+let replayName = '';
+// The replay player's controls (playback.js) and Save video (video.js).
+const controls = new ReplayControls(document.getElementById('playback'), {
+  get velno() { return velno; },
+  channel,
+  paint: () => paint(),
+  present: () => present(true),
+  takeOver: () => {
+    if (timer) clearTimeout(timer);
+    timer = 0;
+    return nextTick;
+  },
+  ended: () => gameOver(),
+  revive: () => {
+    newGameButton.hidden = true;
+    stopped = false;
+    setState('playing');
+    say(word('replayPlaying'));
+    sound.startMusic();
+  },
+  foreground: () => foreground(),
+});
+const videoButton = new VideoButton(document.getElementById('save-video'),
+  document.getElementById('video-progress'), () => wasmBytes, (text) => say(text),
+  language === 'en' ? 1 : 0);
 // The high-score board, when there is one (board.js): a finished game may
 // be sent to it, and its runs play back here.
 const board = new Board(bar, status, {
@@ -226,6 +258,8 @@ function clearLastGame() {
   if (pageTitle !== null) document.title = pageTitle;
   say('');
   if (replayLink.href.startsWith('blob:')) URL.revokeObjectURL(replayLink.href);
+  controls.end();
+  videoButton.withdraw();
   replayLink.removeAttribute('href');
   replayLink.removeAttribute('download');
   replayLink.hidden = true;
@@ -258,6 +292,13 @@ function startGame() {
     dailyDate ? word('dailyPlaying', dailyDate, course) : '');
   // The built-in player and replays start without a gesture: silent until one.
   soundHint.hidden = mode === 'player' || soundRunning();
+  if (mode === 'replay') {
+    controls.begin(replayBytes);
+    videoButton.offer(replayBytes, replayName);
+  } else {
+    controls.end();
+    videoButton.withdraw();
+  }
   sound.startMusic();
   schedule();
 }
@@ -277,6 +318,7 @@ function saveHiScore() {
 
 function gameOver() {
   soundHint.hidden = true;
+  if (mode === 'replay') controls.finished(); else controls.end();
   sound.stopMusic();
   sound.stop();
   if (timer) clearTimeout(timer);
@@ -313,6 +355,7 @@ function offerReplay() {
     `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
   replayLink.download = `${velno.hiScoreKey()}-${stamp}.vrp`;
   replayLink.hidden = false;
+  videoButton.offer(bytes, `${velno.hiScoreKey()}-${stamp}`);
   return bytes;
 }
 
@@ -321,6 +364,7 @@ function offerReplay() {
 function abortGame() {
   if (timer) clearTimeout(timer);
   timer = 0;
+  controls.end();
   sound.stopMusic();
   sound.stop();
   if (velno.x.velno_window_open()) {
@@ -407,6 +451,9 @@ function replayGame(bytes, name) {
     return;
   }
   mode = 'replay';
+  replayBytes = bytes;
+  replayName = String(name).replace(/[?#].*$/, '').split(/[/\\]/).filter(Boolean).pop()
+    ?.replace(/\.vrp$/i, '') || 'replay';
   startGame();
 }
 
@@ -472,6 +519,16 @@ function onKey(e, down) {
     return;
   }
   if (!keyboard) return;
+  // A replay's controls have keys of their own, also once it has ended.
+  const state = document.body.dataset.state;
+  if (down && mode === 'replay' && (state === 'playing' || state === 'over')) {
+    const taken = controls.key(e);
+    if (taken === null) return;
+    if (taken) {
+      e.preventDefault();
+      return;
+    }
+  }
   const ours = down ? keyboard.down(e.code) : keyboard.up(e.code);
   const playing = document.body.dataset.state === 'playing';
   if (ours && playing) e.preventDefault();
@@ -560,7 +617,8 @@ async function main() {
   fitCanvas();
   wire();
   try {
-    velno = await instantiateVelno(await loadWasm('velno.wasm'), sound);
+    wasmBytes = await loadWasm('velno.wasm');
+    velno = await instantiateVelno(wasmBytes, channel);
   } catch (e) {
     setState('failed');
     say(fromFileHint() ?? word('loadFailed', e.message));
