@@ -36,6 +36,7 @@
 #include "shell/common/board_outbox.h"
 #include "shell/common/daily_seed.h"
 #include "shell/common/options.h"
+#include "shell/common/playback.h"
 #include "shell/common/runner.h"
 #include "shell/common/tick_report.h"
 #include "shell/common/language.h"
@@ -64,6 +65,10 @@ bool windowClosed = false;
 // The game: its input source (the player, the built-in player or a replay),
 // its start-up steps, its recording and what its end saves.
 velno::GameRunner& runner = velno::gameRunner();
+// A replay's playback controls (pause, speed, jumps); none for other games.
+std::unique_ptr<velno::PlaybackController> playback;
+// The window's title: the course's caption (and a replay's position after it).
+std::string gameCaption;
 velno::Joysticks joysticks;
 // The processed ticks' times, for the timing report (VELNO_TIMING=1).
 velno::TickTimes tickTimes;
@@ -296,6 +301,14 @@ bool windowInFront() {
 // soonest its time gate takes one, so no tick is lost to the jitter of
 // waking up; while the window is not in front, every 36 ms.
 void timerMessage(uint64_t& dueNs) {
+    if (playback != nullptr) {
+        const uint32_t now = clockMs();
+        const velno::PlaybackStep step = playback->timer(now, windowInFront());
+        for (int i = 0; i < step.ticks; ++i) tickTimes.note(now);
+        dueNs = momentOfMs(step.nextDueMs);
+        paintIfDamaged();
+        return;
+    }
     velno::StepInput input;
     input.nowMs = clockMs();
     input.foreground = windowInFront();
@@ -307,7 +320,36 @@ void timerMessage(uint64_t& dueNs) {
 }
 
 // Ends the game as its close box does.
-void endFromOutside() { runner.endFromOutside(); }
+void endFromOutside() {
+    if (playback != nullptr) {
+        playback->stop();
+    } else {
+        runner.endFromOutside();
+    }
+}
+
+// A replay's position in the window's title, when it is due.
+void showPlaybackPosition() {
+    if (playback == nullptr || windowClosed || !playback->titleDue(clockMs())) return;
+    SDL_SetWindowTitle(gameWindow, velno::playbackTitle(gameCaption, playback->position()).c_str());
+}
+
+// A key of a replay's playback controls (shell/common/playback.h); Escape
+// ends it as before.
+void playbackKey(const SDL_KeyboardEvent& key, uint64_t& dueNs) {
+    const velno::PlaybackAction action = velno::playbackActionForKey(SDL_GetKeyName(key.keysym.sym));
+    if (action == velno::PlaybackAction::None) return;
+    if (key.repeat && (action == velno::PlaybackAction::TogglePause ||
+                       action == velno::PlaybackAction::ToStart ||
+                       action == velno::PlaybackAction::ToEnd)) {
+        return;
+    }
+    playback->apply(action, clockMs());
+    paintIfDamaged();
+    // The timer looks again at once: a resumed or faster playback has its
+    // next tick due sooner.
+    dueNs = clockNs();
+}
 
 void runMessageLoop() {
     uint64_t dueNs = momentOfMs(clockMs() + TICK_PERIOD_MS);
@@ -319,6 +361,7 @@ void runMessageLoop() {
         }
         if (!waitForEvent(e, dueNs)) {
             if (clockNs() >= dueNs) timerMessage(dueNs);
+            showPlaybackPosition();
             continue;
         }
         switch (e.type) {
@@ -343,8 +386,8 @@ void runMessageLoop() {
                 } else if (runner.source() == velno::InputSource::Bot &&
                            !velno::isGameKeyOrAlt(key)) {
                     endFromOutside();
-                } else if (runner.source() == velno::InputSource::Replay && key == SDLK_ESCAPE) {
-                    endFromOutside();
+                } else if (playback != nullptr) {
+                    playbackKey(e.key, dueNs);
                 }
                 break;
             }
@@ -357,6 +400,7 @@ void runMessageLoop() {
         }
         // A stream of other events must not hold the timer back.
         if (!windowClosed && clockNs() >= dueNs) timerMessage(dueNs);
+        showPlaybackPosition();
     }
 }
 
@@ -641,7 +685,8 @@ int main(int argc, char** argv) {
     static constexpr velno::texts::Id CAPTIONS[COURSE_COUNT] = {
         velno::texts::Id::WindowDialup, velno::texts::Id::WindowIsdn, velno::texts::Id::WindowAdsl,
         velno::texts::Id::WindowHikari};
-    std::string caption = velno::sjisToUtf8(velno::texts::sjis(CAPTIONS[course], language));
+    std::string& caption = gameCaption;
+    caption = velno::sjisToUtf8(velno::texts::sjis(CAPTIONS[course], language));
     if (dailyDate) {
         caption += " (" + velno::sjisToUtf8(velno::texts::sjis(velno::texts::Id::WindowDaily, language)) +
                    " " + velno::formatDate(*dailyDate) + ")";
@@ -654,6 +699,11 @@ int main(int argc, char** argv) {
                                        : 0;
     runner.setEffects(&velno::mixerEffects());
     runner.beginAfterWindow(SDL_GetTicks(), storedHiScore);
+    if (runner.source() == velno::InputSource::Replay) {
+        playback = std::make_unique<velno::PlaybackController>(runner);
+        playback->begin(&screen, &velno::mixerEffects(), clockMs());
+        showPlaybackPosition();
+    }
     if (runner.isPlayersGame()) velno::setDisplayLostAction(saveGame);
 
     joysticks.reopen();
