@@ -19,7 +19,7 @@ import { arrange, place, fitDialog, watchScreen } from './layout.js';
 import { TouchControls } from './touch.js';
 import { loadWasm, readStream, fromFileHint, keepOffline } from './loading.js';
 import { Board, chooseBoard, utcDay, dayText } from './board.js';
-import { ReplayControls, MutableChannel } from './playback.js';
+import { ReplayControls } from './playback.js';
 import { VideoButton } from './video.js';
 
 const WIDTH = 620;
@@ -42,9 +42,6 @@ const bar = document.getElementById('bar');
 
 const params = new URLSearchParams(location.search);
 const sound = new Sound('.');
-// The effect channel the module plays on: muted while a replay seeks or
-// plays faster than 2x.
-const channel = new MutableChannel(sound);
 let keyboard = null;        // the game's keys held, once the module names them
 // The touch controls, on a device with touch; a finger on one ends the
 // built-in player's game as a key that is not the game's does.
@@ -70,23 +67,19 @@ let replayName = '';
 // The replay player's controls (playback.js) and Save video (video.js).
 const controls = new ReplayControls(document.getElementById('playback'), {
   get velno() { return velno; },
-  channel,
-  paint: () => paint(),
-  present: () => present(true),
-  takeOver: () => {
+  clock: () => clockMs(),
+  changed: () => {
+    paint();
+    if (!velno.x.velno_playback_open()) {
+      gameOver();
+      return;
+    }
+    // The next timer message as the control has made it due.
     if (timer) clearTimeout(timer);
-    timer = 0;
-    return nextTick;
+    nextTick = clockMs();
+    schedule();
   },
-  ended: () => gameOver(),
-  revive: () => {
-    newGameButton.hidden = true;
-    stopped = false;
-    setState('playing');
-    say(word('replayPlaying'));
-    sound.startMusic();
-  },
-  foreground: () => foreground(),
+  again: () => replayGame(replayBytes, replayName),
 });
 const videoButton = new VideoButton(document.getElementById('save-video'),
   document.getElementById('video-progress'), () => wasmBytes, (text) => say(text),
@@ -219,10 +212,13 @@ function timerMessage() {
   const pads = readPads();
   velno.x.velno_set_stick(0, pads[0].x, pads[0].buttons);
   velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
-  const due = velno.x.velno_timer(now) >>> 0;
+  // A replay plays through its controls.
+  const replay = mode === 'replay';
+  const due = (replay ? velno.x.velno_playback_timer(now) : velno.x.velno_timer(now)) >>> 0;
   paint();
+  if (replay) controls.show();
   if (!soundHint.hidden && soundRunning()) soundHint.hidden = true;
-  if (!velno.x.velno_window_open()) {
+  if (!(replay ? velno.x.velno_playback_open() : velno.x.velno_window_open())) {
     gameOver();
     return;
   }
@@ -231,7 +227,9 @@ function timerMessage() {
 }
 
 function schedule() {
-  const wait = Math.max(0, (nextTick - clockMs()) | 0);
+  // Faster than the game, a replay takes the ticks due once an animation
+  // frame, then paints once.
+  const wait = Math.max(mode === 'replay' && controls.fast ? 16 : 0, (nextTick - clockMs()) | 0);
   timer = setTimeout(timerMessage, wait);
 }
 
@@ -284,6 +282,7 @@ function startGame() {
     seed = velno.x.velno_daily_seed(day, course) >>> 0;
   }
   nextTick = velno.x.velno_start(seed, stored, clockMs()) >>> 0;
+  if (mode === 'replay') velno.x.velno_playback_begin(clockMs());
   present(true);
   pageTitle ??= document.title;
   document.title = velno.caption();
@@ -293,7 +292,7 @@ function startGame() {
   // The built-in player and replays start without a gesture: silent until one.
   soundHint.hidden = mode === 'player' || soundRunning();
   if (mode === 'replay') {
-    controls.begin(replayBytes);
+    controls.begin();
     videoButton.offer(replayBytes, replayName);
   } else {
     controls.end();
@@ -618,7 +617,7 @@ async function main() {
   wire();
   try {
     wasmBytes = await loadWasm('velno.wasm');
-    velno = await instantiateVelno(wasmBytes, channel);
+    velno = await instantiateVelno(wasmBytes, sound);
   } catch (e) {
     setState('failed');
     say(fromFileHint() ?? word('loadFailed', e.message));

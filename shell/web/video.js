@@ -12,7 +12,6 @@
 // video is made).
 import { instantiateVelno } from './wasm.js';
 import { word } from './words.js';
-import { replayTicks } from './playback.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -267,6 +266,14 @@ async function encodeAudio(buffer, config) {
   encoder.close();
   if (failure) throw failure;
   return { chunks, meta };
+}
+
+// The number of ticks of a replay file, from its footer ("VEND", u64 ticks,
+// u32 score, i32 lives, u32 CRC), or 0 without one.
+function replayTicks(bytes) {
+  const at = bytes.length - 24;
+  if (at < 0 || String.fromCharCode(...bytes.subarray(at, at + 4)) !== 'VEND') return 0;
+  return Number(new DataView(bytes.buffer, bytes.byteOffset + at + 4, 8).getBigUint64(0, true));
 }
 
 // The Save video button of the bar: offered for a replay and after a

@@ -4,9 +4,10 @@
 //   - the controls sit under the canvas, inside the window, touch-sized,
 //     nothing serious for axe;
 //   - pause holds the tick; the scrubber and the keys (PageDown, Right,
-//     Left, Home) seek, and the canvas is then velno-sim's screenshot of that
+//     Comma, Home) seek, and the canvas is then velno-sim's screenshot of that
 //     tick, byte for byte; at speed 4 the replay goes about four ticks per
-//     36 ms (a generous window: no time is asserted);
+//     36 ms (a generous window: no time is asserted); End holds the last
+//     tick, Space there ends the replay, and a control then plays it again;
 //   - Save video downloads "<name>.webm": ffprobe finds VP9 or VP8 at twice
 //     the game's size, as long as the replay (one frame of 36 ms per tick),
 //     and an Opus track where the browser can encode Opus;
@@ -109,8 +110,20 @@ try {
   await page.waitForTimeout(700);
   const [t1, ms1] = await page.evaluate(() => [window.velno.ticks(), performance.now()]);
   const rate = (t1 - t0) / ((ms1 - ms0) / 36);
-  check(rate > 2.5 && rate < 5, `at speed 4, ${(rate).toFixed(2)} ticks per 36 ms`);
+  check(rate > 2.2 && rate < 4.5, `at speed 4, ${(rate).toFixed(2)} ticks per 36 ms`);
   console.log(`speed 4: ${t1 - t0} ticks in ${Math.round(ms1 - ms0)} ms, ${rate.toFixed(2)} per 36 ms`);
+
+  // End shows the last tick paused; resuming there ends the replay as
+  // playing on does, and a control after the end plays it again.
+  await page.keyboard.press('End');
+  check(await ticks(page) === TICKS && await page.evaluate(() => document.body.dataset.state) === 'playing',
+    'End did not hold the last tick');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'over', 5000);
+  check((await page.locator('#status').textContent()).includes('ended as recorded'), 'the replay did not end as recorded');
+  await page.locator('#playback .playback-start').click();
+  await waitForState(page, 'playing', 5000);
+  check(await ticks(page) <= 2, `the start after the end is tick ${await ticks(page)}`);
 
   // Save video.
   const download = page.waitForEvent('download', { timeout: 60000 });
