@@ -29,8 +29,19 @@ const char BOARD_SYNOPSIS[] =
 const char GAME_OPTIONS[] =
     "  --scale N    show the game N times its size (default: the largest that fits)\n"
     "  --demo       let the built-in player play one game; any other key ends it\n"
-    "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n"
-    "  --replay F   watch a recorded game again; Escape ends it\n"
+    "  --course N   the course of the demo: 0 dial-up, 1 ISDN, 2 ADSL, 3 hikari\n";
+
+const char REPLAY_OPTION[] = "  --replay F   watch a recorded game again; Escape ends it\n";
+
+// The keys of a playback, where the build has them (shell/common/playback.h).
+const char REPLAY_OPTION_WITH_CONTROLS[] =
+    "  --replay F   watch a recorded game again: Space pauses and resumes, Right\n"
+    "               and Left (or . and ,) step a tick on and back, PageDown and\n"
+    "               PageUp go 10 s on and back, Home and End to the start and the\n"
+    "               end, + and - play faster and slower (1/4 to 8 times), and\n"
+    "               Escape ends it\n";
+
+const char SEED_OPTION[] =
     "  --seed N     seed the game's random source with N (0 to 4294967295) instead\n"
     "               of the clock: the same game again\n";
 
@@ -80,11 +91,14 @@ bool parseSeed(const std::string& text, uint32_t& out) {
 }  // namespace
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, int& exitCode,
-                  std::string& message, BoardOptions board, LanguageOptions languages) {
+                  std::string& message, BoardOptions board, LanguageOptions languages,
+                  ReplayControls controls) {
     const bool withBoard = board == BoardOptions::Available;
     const bool withLanguages = languages == LanguageOptions::Available;
     std::string usage = withBoard ? BOARD_SYNOPSIS : SYNOPSIS;
     usage += GAME_OPTIONS;
+    usage += controls == ReplayControls::Available ? REPLAY_OPTION_WITH_CONTROLS : REPLAY_OPTION;
+    usage += SEED_OPTION;
     if (withBoard) usage += BOARD_OPTIONS;
     if (withLanguages) usage += LANGUAGE_USAGE;
     if (withBoard) usage += BOARD_CLOSING;

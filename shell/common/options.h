@@ -45,8 +45,13 @@ enum class BoardOptions { Unavailable, Available };
 // refused as "not available in this build".
 enum class LanguageOptions { Unavailable, Available };
 
+// Whether a replay's playback takes its keys (pause, steps, jumps, speeds):
+// the usage lists them where it does.
+enum class ReplayControls { Unavailable, Available };
+
 bool parseOptions(const std::vector<std::string>& args, Options& options, int& exitCode,
                   std::string& message, BoardOptions board = BoardOptions::Unavailable,
-                  LanguageOptions languages = LanguageOptions::Unavailable);
+                  LanguageOptions languages = LanguageOptions::Unavailable,
+                  ReplayControls controls = ReplayControls::Unavailable);
 
 }  // namespace velno

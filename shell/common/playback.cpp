@@ -11,6 +11,11 @@ namespace {
 constexpr PlaybackSpeed SPEEDS[PLAYBACK_SPEED_COUNT] = {{1, 4}, {1, 2}, {1, 1},
                                                         {2, 1}, {4, 1}, {8, 1}};
 
+// The ticks after which the real clock's count starts again from the tick
+// reached (about 40 minutes at speed 1), a multiple of every speed's
+// numerator.
+constexpr uint64_t ANCHOR_TICKS = 65536;
+
 // How often the position is shown while it only advances.
 constexpr uint32_t TITLE_PERIOD_MS = 250;
 
@@ -56,16 +61,16 @@ PlaybackAction playbackActionForKey(std::string_view name) {
 
 std::string formatPlaybackTime(uint64_t ticks) {
     const uint64_t tenths = ticks * TICK_PERIOD_MS / 100;
-    const auto hours = static_cast<unsigned long long>(tenths / 36000);
+    const uint64_t hours = tenths / 36000;
     const auto minutes = static_cast<unsigned>(tenths / 600 % 60);
     const auto seconds = static_cast<unsigned>(tenths / 10 % 60);
     const auto tenth = static_cast<unsigned>(tenths % 10);
-    char text[48];
+    char text[16];
     if (hours > 0) {
-        std::snprintf(text, sizeof text, "%llu:%02u:%02u.%u", hours, minutes, seconds, tenth);
-    } else {
-        std::snprintf(text, sizeof text, "%u:%02u.%u", minutes, seconds, tenth);
+        std::snprintf(text, sizeof text, ":%02u:%02u.%u", minutes, seconds, tenth);
+        return std::to_string(hours) + text;
     }
+    std::snprintf(text, sizeof text, "%u:%02u.%u", minutes, seconds, tenth);
     return text;
 }
 
@@ -111,20 +116,53 @@ private:
     const PlaybackController& playback_;
 };
 
+// The window the runner sees: the platform's, except that a jump hides what
+// the game invalidates, and that the game closing its window during a jump
+// or a step holds the playback at its end instead.
+class PlaybackController::Window final : public GameScreen {
+public:
+    explicit Window(PlaybackController& playback) : playback_(playback) {}
+    void invalidate(const Rect& area) override {
+        if (!playback_.hidden_ && playback_.screen_ != nullptr) playback_.screen_->invalidate(area);
+    }
+    void invalidateAll() override {
+        if (!playback_.hidden_ && playback_.screen_ != nullptr) playback_.screen_->invalidateAll();
+    }
+    void close() override {
+        if (playback_.holdEnd_) {
+            playback_.heldAtEnd_ = true;
+        } else if (playback_.screen_ != nullptr) {
+            playback_.screen_->close();
+        }
+    }
+
+private:
+    PlaybackController& playback_;
+};
+
 PlaybackController::PlaybackController(GameRunner& runner)
-    : runner_(runner), gate_(std::make_unique<EffectGate>(*this)) {}
+    : runner_(runner),
+      gate_(std::make_unique<EffectGate>(*this)),
+      window_(std::make_unique<Window>(*this)) {}
 
 PlaybackController::~PlaybackController() {
-    if (screen_ != nullptr) runner_.setEffects(effects_);
+    if (screen_ == nullptr) return;
+    runner_.setEffects(effects_);
+    if (runner_.windowOpen()) runner_.windowOpened(screen_);
 }
 
-void PlaybackController::begin(GameScreen* screen, GameEffects* effects, uint32_t nowMs) {
+void PlaybackController::begin(GameScreen* screen, GameEffects* effects, uint32_t nowMs,
+                               void (*paint)()) {
     screen_ = screen;
     effects_ = effects;
+    paint_ = paint;
     runner_.setEffects(gate_.get());
+    if (runner_.windowOpen()) runner_.windowOpened(window_.get());
     speed_ = PLAYBACK_NORMAL_SPEED;
     paused_ = false;
     jumping_ = false;
+    hidden_ = false;
+    holdEnd_ = false;
     heldAtEnd_ = false;
     titleShown_ = false;
     titleChanged_ = true;
@@ -190,7 +228,15 @@ PlaybackStep PlaybackController::timer(uint32_t nowMs, bool foreground) {
             }
         }
     }
-    if (behind) anchor(nowMs);
+    if (behind) {
+        anchor(nowMs);
+    } else if (runner_.ticks() - anchorTick_ >= ANCHOR_TICKS) {
+        // Hours of play: counted on from the tick due then (whole
+        // milliseconds at every speed), within the clock's range.
+        const uint64_t since = runner_.ticks() - anchorTick_;
+        anchorMs_ += static_cast<uint32_t>(since * periodNum / speed.numerator);
+        anchorTick_ = runner_.ticks();
+    }
     out.windowOpen = windowOpen();
     // The next tick: the k-th after the anchor is due k x 36 ms / speed after it.
     const uint64_t next = runner_.ticks() - anchorTick_ + 1;
@@ -259,10 +305,10 @@ void PlaybackController::setSpeed(int index, uint32_t nowMs) {
 void PlaybackController::stepForward() {
     pause();
     if (heldAtEnd_ || !runner_.windowOpen()) return;
-    // Shown whole afterwards; the last tick then holds the window open.
-    runner_.detachScreen();
+    holdEnd_ = true;
     stepOnce();
-    afterJump(anchorMs_);
+    holdEnd_ = false;
+    titleChanged_ = true;
 }
 
 void PlaybackController::seekBy(int64_t ticks, uint32_t nowMs) {
@@ -283,33 +329,46 @@ void PlaybackController::seekTo(int64_t tick, uint32_t nowMs) {
     jumpTo(target, nowMs);
 }
 
-// A new game as the platform's start-up makes it, with no window shown.
+// A new game as the platform's start-up makes it, with no sound.
 void PlaybackController::restart() {
     runner_.beginBeforeWindow();
-    runner_.windowOpened(nullptr);
+    runner_.windowOpened(window_.get());
     runner_.beginAfterWindow(0, 0);  // the replay's seed and high score win
     heldAtEnd_ = false;
 }
 
 void PlaybackController::jumpTo(uint64_t target, uint32_t nowMs) {
     jumping_ = true;
-    runner_.detachScreen();
-    if (target < runner_.ticks()) restart();
-    while (runner_.ticks() < target && runner_.windowOpen()) stepOnce();
+    holdEnd_ = true;
+    hidden_ = true;
+    // From here on the window shows every tick (nothing, without a painter).
+    const uint64_t painted =
+        paint_ == nullptr ? target : target - std::min(target, PLAYBACK_PAINTED_TICKS);
+    bool whole = true;
+    if (target < runner_.ticks()) {
+        restart();
+    } else if (runner_.ticks() >= painted) {
+        whole = false;  // the window shows the tick it is at: paint on from there
+    }
+    while (runner_.ticks() < painted && runner_.windowOpen()) stepOnce();
+    hidden_ = false;
+    if (whole && screen_ != nullptr) screen_->invalidateAll();
+    if (paint_ != nullptr) {
+        paint_();
+        while (runner_.ticks() < target && runner_.windowOpen()) {
+            stepOnce();
+            paint_();
+        }
+    }
     jumping_ = false;
-    afterJump(nowMs);
+    holdEnd_ = false;
+    landed(nowMs);
 }
 
-// The screen back on the game (or, the game's window closed by the last
-// tick, the end held open and paused), the whole frame repainted.
-void PlaybackController::afterJump(uint32_t nowMs) {
-    if (runner_.windowOpen()) {
-        runner_.windowOpened(screen_);
-    } else {
-        heldAtEnd_ = true;
-        paused_ = true;
-    }
-    if (screen_ != nullptr) screen_->invalidateAll();
+// After a jump: at the end (the game's window closed by the last tick) the
+// playback holds there, paused.
+void PlaybackController::landed(uint32_t nowMs) {
+    if (heldAtEnd_) paused_ = true;
     titleChanged_ = true;
     anchor(nowMs);
 }

@@ -11,18 +11,25 @@
 // plays exactly as recorded.
 //
 // A jump plays the game from its start (or, forward, from where it is) up to
-// the tick wanted with nothing shown and no sound, then repaints the whole
-// window: the frame at a tick is that tick's frame, however it was reached.
+// the tick wanted with nothing shown and no sound. The window keeps, here and
+// there, what the game changed without invalidating it (during the game over,
+// for good), so a frame is not always the whole frame of its tick's state:
+// the jump plays silently up to PLAYBACK_PAINTED_TICKS before the tick
+// wanted, repaints the whole window there and paints each tick after it as
+// the window does. The frame at a tick is then that tick's, however it was
+// reached: the one velno-sim saves for it.
 //
 // A platform's playback, in order:
 //   runner.plan(GamePlan::playback(replay));
 //   runner.beginBeforeWindow(); ... window ...; runner.windowOpened(&screen);
 //   runner.beginAfterWindow(clockSeed, 0);
 //   PlaybackController playback(runner);
-//   playback.begin(&screen, &effects, nowMs);  // takes over the effects
+//   playback.begin(&screen, &effects, nowMs, paint);  // takes over the
+//                                   // runner's screen and effects
 //   on each timer message: step = playback.timer(nowMs, inFront);
 //                          paint; wait until step.nextDueMs
-//   on a key: playback.apply(playbackActionForKey(name), nowMs); paint
+//   on a key: playback.apply(playbackActionForKey(name), nowMs);
+//             paint, and show the whole frame (a jump painted it all)
 //   while the window is open: if (playback.titleDue(nowMs)) show the title
 //   runner.finish() as for any game
 #pragma once
@@ -50,6 +57,9 @@ constexpr int PLAYBACK_LOUDEST_FAST_SPEED = 3;
 
 // 10 s of the game, in ticks (10 000 / 36, rounded).
 constexpr uint64_t PLAYBACK_JUMP_TICKS = 278;
+// The ticks a jump paints before it lands: more than the game over lasts
+// (160 ticks), after whose first tick the window shows no new mail.
+constexpr uint64_t PLAYBACK_PAINTED_TICKS = 200;
 
 // What the keys of a playback do.
 enum class PlaybackAction {
@@ -119,11 +129,15 @@ public:
     PlaybackController& operator=(const PlaybackController&) = delete;
 
     // Takes over a runner whose replay has just been started (after
-    // beginAfterWindow): `screen` is the window the runner shows the game
-    // in, `effects` where the sounds go (may be null). The controller puts
-    // itself between the runner and `effects`. The first tick is due 36 ms
+    // beginAfterWindow): `screen` is the window the runner showed the game
+    // in, `effects` where the sounds go (may be null); the controller puts
+    // itself between the runner and both. `paint`, when given, paints what
+    // the screen was told into the platform's frame at once (without showing
+    // it): a jump paints its last ticks with it. Without it a jump repaints
+    // the whole window at the tick it lands on. The first tick is due 36 ms
     // after `nowMs`.
-    void begin(GameScreen* screen, GameEffects* effects, uint32_t nowMs);
+    void begin(GameScreen* screen, GameEffects* effects, uint32_t nowMs,
+               void (*paint)() = nullptr);
 
     // One timer message at `nowMs` on the platform's clock, `foreground`
     // telling whether the window is in front (the game holds while not).
@@ -138,7 +152,8 @@ public:
     void setSpeed(int index, uint32_t nowMs);
     void faster(uint32_t nowMs) { setSpeed(speed_ + 1, nowMs); }
     void slower(uint32_t nowMs) { setSpeed(speed_ - 1, nowMs); }
-    // One tick on; pauses first. At the end it does nothing.
+    // One tick on, as playing it shows it (its effects too, up to speed 2);
+    // pauses first. At the end it does nothing.
     void stepForward();
     // To `tick` (clamped to 0 .. the last tick). Reaching the last tick this
     // way (or by stepping) shows its frame paused; resuming there ends the
@@ -167,20 +182,25 @@ public:
 
 private:
     class EffectGate;
+    class Window;
 
     void anchor(uint32_t nowMs);
     StepResult stepOnce();
     void restart();
     void jumpTo(uint64_t tick, uint32_t nowMs);
-    void afterJump(uint32_t nowMs);
+    void landed(uint32_t nowMs);
 
     GameRunner& runner_;
     GameScreen* screen_ = nullptr;
     GameEffects* effects_ = nullptr;
+    void (*paint_)() = nullptr;
     std::unique_ptr<EffectGate> gate_;
+    std::unique_ptr<Window> window_;
     int speed_ = PLAYBACK_NORMAL_SPEED;
     bool paused_ = false;
-    bool jumping_ = false;
+    bool jumping_ = false;  // no sound
+    bool hidden_ = false;   // the screen is told nothing
+    bool holdEnd_ = false;  // the game's window closing holds at the end
     bool heldAtEnd_ = false;
     // The real clock's moment from which ticks are counted due, and the tick
     // the runner had then.

@@ -345,7 +345,9 @@ void playbackKey(const SDL_KeyboardEvent& key, uint64_t& dueNs) {
         return;
     }
     playback->apply(action, clockMs());
-    paintIfDamaged();
+    // A jump painted its last ticks into the canvas already: show the frame.
+    if (canvas->hasDamage()) canvas->paint();
+    present();
     // The timer looks again at once: a resumed or faster playback has its
     // next tick due sooner.
     dueNs = clockNs();
@@ -555,7 +557,8 @@ int main(int argc, char** argv) {
                                  message,
                                  velno::boardClientAvailable() ? velno::BoardOptions::Available
                                                                : velno::BoardOptions::Unavailable,
-                                 velno::LanguageOptions::Available)) {
+                                 velno::LanguageOptions::Available,
+                                 velno::ReplayControls::Available)) {
             std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
             return exitCode;
         }
@@ -701,7 +704,7 @@ int main(int argc, char** argv) {
     runner.beginAfterWindow(SDL_GetTicks(), storedHiScore);
     if (runner.source() == velno::InputSource::Replay) {
         playback = std::make_unique<velno::PlaybackController>(runner);
-        playback->begin(&screen, &velno::mixerEffects(), clockMs());
+        playback->begin(&screen, &velno::mixerEffects(), clockMs(), [] { canvas->paint(); });
         showPlaybackPosition();
     }
     if (runner.isPlayersGame()) velno::setDisplayLostAction(saveGame);

@@ -113,7 +113,7 @@ before=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
 # Watched to its end, the playback closes its window by itself.
 "$VELNO" --replay "$replay" 2>"$WORK/replay.err" &
 pid=$!
-window_named "$TITLE_INTRO - ＡＤＳＬ" >/dev/null || fail "no replay window"
+window_titled "$TITLE_INTRO - ＡＤＳＬ - " >/dev/null || fail "no replay window"
 for _ in $(seq 30); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
 wait_exit $pid
 [ "$RC" = 0 ] || fail "replay exit status $RC"
@@ -121,7 +121,7 @@ if grep -q differs "$WORK/replay.err"; then fail "playback differs: $(cat "$WORK
 # Escape stops a playback; the player's other keys do nothing to it.
 "$VELNO" --replay "$replay" 2>"$WORK/replay2.err" &
 pid=$!
-window_named "$TITLE_INTRO - ＡＤＳＬ" >/dev/null || fail "no replay window"
+window_titled "$TITLE_INTRO - ＡＤＳＬ - " >/dev/null || fail "no replay window"
 press q
 kill -0 $pid 2>/dev/null || fail "a key other than Escape ended the playback"
 press Escape

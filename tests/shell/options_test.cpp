@@ -71,6 +71,30 @@ TEST(OptionsVersion, PrintsNameAndVersion) {
     EXPECT_EQ(exitCode, 0);
 }
 
+// The usage lists a playback's keys only where the build's playback takes them.
+TEST(OptionsUsage, ReplayKeysWhereThePlaybackTakesThem) {
+    for (const bool controls : {false, true}) {
+        velno::Options options;
+        int exitCode = -1;
+        std::string help;
+        velno::parseOptions({"--help"}, options, exitCode, help, velno::BoardOptions::Unavailable,
+                            velno::LanguageOptions::Unavailable,
+                            controls ? velno::ReplayControls::Available
+                                     : velno::ReplayControls::Unavailable);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_NE(help.find("--replay F   watch a recorded game again"), std::string::npos) << help;
+        EXPECT_NE(help.find("Escape ends it"), std::string::npos) << help;
+        EXPECT_EQ(help.find("PageDown") != std::string::npos, controls) << help;
+        EXPECT_LT(help.find("  --replay F"), help.find("  --seed N")) << help;
+        std::size_t start = 0;
+        while (start < help.size()) {
+            const std::size_t end = help.find('\n', start);
+            EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Options,
     ::testing::Values(OptionCase{{}, true, 0, false, 0, 0},

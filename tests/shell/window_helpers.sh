@@ -25,6 +25,23 @@ window_named() {
     return 1
 }
 
+# As window_named, for a window whose title starts with $1 (a replay's window
+# adds its position to the caption).
+window_titled() {
+    local id name deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+            name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+            if [ "${name#"$1"}" != "$name" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to 10 s for process $1 to end; sets RC to its exit status.
 wait_exit() {
     RC=timeout
