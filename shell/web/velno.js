@@ -69,7 +69,9 @@ const controls = new ReplayControls(document.getElementById('playback'), {
   get velno() { return velno; },
   clock: () => clockMs(),
   changed: () => {
-    paint();
+    // A jump has painted the frame as it went: all of it is shown.
+    velno.x.velno_paint();
+    present(true);
     if (!velno.x.velno_playback_open()) {
       gameOver();
       return;

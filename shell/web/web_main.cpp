@@ -293,10 +293,13 @@ VELNO_EXPORT(velno_playback_difference) const char* velnoPlaybackDifference() {
 // controller: its timer instead of velno_timer, its controls by the names
 // of the keys that work them.
 
-// Takes over the replay velno_start has just started.
+// Takes over the replay velno_start has just started. A jump paints its
+// last ticks into the frame as they come (the page then shows it whole).
 VELNO_EXPORT(velno_playback_begin) void velnoPlaybackBegin(uint32_t nowMs) {
     playback = std::make_unique<velno::PlaybackController>(runner);
-    playback->begin(&screen, &sounds, nowMs);
+    playback->begin(&screen, &sounds, nowMs, [] {
+        if (canvas->hasDamage()) canvas->paint();
+    });
 }
 
 // One timer message of the replay at `nowMs`. Returns when the next is due.

@@ -8,6 +8,7 @@
 //     tick, byte for byte; at speed 4 the replay goes about four ticks per
 //     36 ms (a generous window: no time is asserted); End holds the last
 //     tick, Space there ends the replay, and a control then plays it again;
+//   - seeking into a game over and to its end shows velno-sim's frames;
 //   - Save video downloads "<name>.webm": ffprobe finds VP9 or VP8 at twice
 //     the game's size, as long as the replay (one frame of 36 ms per tick),
 //     and an Opus track where the browser can encode Opus;
@@ -23,16 +24,21 @@ const [site, velnoSim, outDir] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
 const out = (name) => path.join(outDir, name);
 
+// A game of the built-in player cut at 400 ticks, and a game with no
+// input to its game over (1001 ticks, the last 160 of them the game over).
 const TICKS = 400;
 const replayFile = out('watched.vrp');
 execFileSync(velnoSim, ['--bot', '--course', '1', '--seed', '5', '--ticks', String(TICKS), '--record', replayFile]);
+const overFile = out('over.vrp');
+execFileSync(velnoSim, ['--course', '3', '--seed', '7', '--record', overFile]);
 
-// velno-sim's pictures of `ticks` as RGBA bytes, by tick.
-function nativeFrames(ticks, lang) {
-  const args = ['--replay', replayFile, '--lang', lang];
-  for (const t of ticks) args.push('--screenshot', `${t}:${out(`native-${t}.png`)}`);
+// velno-sim's pictures of `ticks` of replay `file` as RGBA bytes, by tick.
+function nativeFrames(file, ticks, lang) {
+  const args = ['--replay', file, '--lang', lang];
+  const png = (t) => out(`${path.basename(file, '.vrp')}-${t}.png`);
+  for (const t of ticks) args.push('--screenshot', `${t}:${png(t)}`);
   execFileSync(velnoSim, args);
-  return new Map(ticks.map((t) => [t, execFileSync('convert', [out(`native-${t}.png`), '-depth', '8', 'rgba:-'],
+  return new Map(ticks.map((t) => [t, execFileSync('convert', [png(t), '-depth', '8', 'rgba:-'],
     { maxBuffer: 1 << 24 })]));
 }
 
@@ -55,8 +61,9 @@ function probe(file) {
   return JSON.parse(text);
 }
 
-const native = nativeFrames([250, 278, 279], 'en');
-const server = await serve(site, { '/watched.vrp': replayFile });
+const native = nativeFrames(replayFile, [250, 278, 279], 'en');
+const nativeOver = nativeFrames(overFile, [950, 1001], 'en');
+const server = await serve(site, { '/watched.vrp': replayFile, '/over.vrp': overFile });
 const { context, close } = await launch({ viewport: { width: 390, height: 844 } });
 try {
   const page = await context.newPage();
@@ -143,6 +150,19 @@ try {
     `${a ? a.codec_name : 'no sound (this chromium encodes no Opus)'}`);
   check(errors.length === 0, `errors on the page: ${errors.join('; ')}`);
   await page.close();
+
+  // Into the game over, whose frames keep what the game changed without
+  // repainting it: the scrubber and End land on velno-sim's frames too.
+  const over = await context.newPage();
+  await over.goto(`${server.url}?replay=over.vrp&lang=en`);
+  await waitForState(over, 'playing');
+  await over.keyboard.press('Space');
+  await over.locator('#playback-scrubber').fill('950');
+  await sameAsNative(over, nativeOver, 'scrubber into the game over');
+  await over.evaluate(() => document.activeElement.blur());
+  await over.keyboard.press('End');
+  await sameAsNative(over, nativeOver, 'End of a game over');
+  await over.close();
 
   // No video encoder: the button says so.
   const bare = await context.newPage();
