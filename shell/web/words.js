@@ -42,7 +42,7 @@ const WORDS = {
   replayLink: NC_('page', 'このゲームのリプレイをダウンロード'),
   soundHint: NC_('page', '音を出すには、クリックするかキーを押してください。'),
   licences: NC_('page', 'ライセンス'),
-  licencesText: NC_('page', 'velno: MIT ライセンス ({LICENSE.txt})。このページには、IPA フォントのグリフ (IPA フォントライセンス v1.0)、TimGM6mb サウンドフォントで演奏した音楽 (GNU GPL バージョン 2)、velno.wasm の中に musl と cloudlibc の一部を含む wasi-libc (CC0-1.0、MIT、BSD-2-Clause) と LLVM の libc++ (Apache-2.0 LLVM 例外付き) も含まれています: {third-party.txt}。'),
+  licencesText: NC_('page', 'velno: MIT ライセンス ({LICENSE.txt})。このページには、IPA フォントのグリフ (IPA フォントライセンス v1.0)、TimGM6mb サウンドフォントで演奏した音楽 (GNU GPL バージョン 2)、velno.wasm の中に musl と cloudlibc の一部を含む wasi-libc (CC0-1.0、MIT、BSD-2-Clause) と LLVM の libc++ (Apache-2.0 LLVM 例外付き)、動画の保存に使う mediabunny (MPL-2.0) も含まれています: {third-party.txt}。'),
   demoPlaying: NC_('page', 'デモプレイ中です。'),
   replayPlaying: NC_('page', 'リプレイを再生しています。'),
   hiScoreNotKept: NC_('page', 'ハイスコアを保存できませんでした: {0}。'),
