@@ -117,13 +117,19 @@ export class ReplayControls {
 
   // A key of the page (in a replay): works its control and returns true.
   // Returns null for a key the focused control takes itself (the
-  // scrubber's arrows, Home and End, a button's Space and Enter), false for
-  // any other (Escape, which stops a replay, among them).
+  // scrubber's arrows, Home, End, PageUp and PageDown, a button's Space and
+  // Enter), false for any other (Escape, which stops a replay, among them,
+  // and after the end the keys of the page's other focused controls).
   key(e) {
     if (!this.active || e.altKey || e.ctrlKey || e.metaKey || e.key === 'Escape') return false;
     const scrubberKey = /^(Arrow(Left|Right|Up|Down)|Home|End|PageUp|PageDown)$/.test(e.code);
-    if (e.target === this.scrubber ? scrubberKey
-      : this.root.contains(e.target) && (e.code === 'Space' || e.code === 'Enter')) return null;
+    const pressKey = e.code === 'Space' || e.code === 'Enter';
+    if (e.target === this.scrubber ? scrubberKey : this.root.contains(e.target) && pressKey) return null;
+    // Once the replay has ended, the page's other controls take their keys
+    // as they did before (the New game button its Space).
+    const other = e.target instanceof Element && !this.root.contains(e.target) && e.target.closest(
+      'button, a[href], summary, input, select, textarea');
+    if (other && this.over && (pressKey || other.matches('input, select, textarea'))) return false;
     return this.act(e.key);
   }
 
