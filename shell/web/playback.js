@@ -181,10 +181,12 @@ export class ReplayControls {
       this.position.textContent = text;
       this.scrubber.setAttribute('aria-valuetext', text);
     }
+    // Paused, or ended (when it plays the replay again), the button plays.
+    const plays = paused || this.over;
     const pause = this.buttons.pause;
-    const label = word(paused ? 'playbackResume' : 'playbackPause');
+    const label = word(plays ? 'playbackResume' : 'playbackPause');
     if (pause.getAttribute('aria-label') !== label) {
-      pause.replaceChildren(icon(paused ? 'resume' : 'pause'));
+      pause.replaceChildren(icon(plays ? 'resume' : 'pause'));
       pause.setAttribute('aria-label', label);
       pause.title = label;
     }
