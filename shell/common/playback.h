@@ -143,8 +143,10 @@ public:
     // telling whether the window is in front (the game holds while not).
     PlaybackStep timer(uint32_t nowMs, bool foreground);
 
-    // The controls. Each takes the platform's clock now; a jump repaints
-    // the whole window through the screen given to begin().
+    // The controls. Each takes the platform's clock now. A jump tells the
+    // screen given to begin() what to repaint (and paints its last ticks
+    // with `paint`): the platform paints what is left and shows its whole
+    // frame after any control.
     void apply(PlaybackAction action, uint32_t nowMs);
     void pause();
     void resume(uint32_t nowMs);
