@@ -39,10 +39,11 @@ PACKAGES_DEB := build-essential dpkg-dev debhelper
 # C++ libraries and compiler runtime, and lld's wasm-ld. The web site also
 # has the tune rendered to Ogg Vorbis, by fluidsynth and oggenc, its module
 # optimized by binaryen's wasm-opt, and brotli (with gzip) compresses its
-# files for servers that send them compressed as they are.
+# files for servers that send them compressed as they are; npm installs the
+# page's muxer (shell/web/package-lock.json).
 PACKAGES_WASM := clang-14 llvm-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 	libclang-rt-14-dev-wasm32
-PACKAGES_WEB := fluidsynth vorbis-tools binaryen brotli
+PACKAGES_WEB := fluidsynth vorbis-tools binaryen brotli nodejs $(if $(shell command -v npm 2>/dev/null),,npm)
 # Windows (`make win32`, `make dist-win`): mingw-w64's cross compilers; zip
 # for the players' zips (unzip and file to check them); Python writes the
 # English resources from the catalogue.
@@ -55,9 +56,9 @@ PACKAGES_WINE = wine wine64 $(if $(filter amd64,$(DEB_ARCH)),wine32:i386) locale
 # server (xvfb-run needs xauth), xdotool, ImageMagick, Python, the desktop
 # entry's and the metainfo's validators, lintian, Node.js and chromium for
 # the web build and the WebAssembly runner, ffmpeg (its ffprobe too) to
-# check velno-sim's videos. Debian's nodejs comes without
-# npm (its own package), which the browser tests install playwright-core
-# with; other builds of nodejs carry their npm along.
+# check the videos of velno-sim and of the page. Debian's nodejs comes
+# without npm (its own package), which the browser tests install
+# playwright-core with; other builds of nodejs carry their npm along.
 PACKAGES_TEST_TOOLS = xvfb xauth xdotool imagemagick python3 desktop-file-utils appstream \
 	lintian nodejs chromium ffmpeg $(if $(shell command -v npm 2>/dev/null),,npm)
 # The high-score board's server, velno-board (the native build makes it

@@ -19,6 +19,8 @@ import { arrange, place, fitDialog, watchScreen } from './layout.js';
 import { TouchControls } from './touch.js';
 import { loadWasm, readStream, fromFileHint, keepOffline } from './loading.js';
 import { Board, chooseBoard, utcDay, dayText } from './board.js';
+import { ReplayControls } from './playback.js';
+import { VideoButton } from './video.js';
 
 const WIDTH = 620;
 const HEIGHT = 440;
@@ -59,6 +61,31 @@ let firstFrameMs = null;   // page clock when the first game frame showed
 let stopped = false;       // the replay was stopped before its end
 let pageTitle = null;      // the page's title before a game's caption took it
 let dailyDate = null;      // the date of the daily challenge being played (?daily), or null
+let wasmBytes = null;      // velno.wasm, for the video's own instance
+let replayBytes = null;    // the replay playing, and its name
+let replayName = '';
+// The replay player's controls (playback.js) and Save video (video.js).
+const controls = new ReplayControls(document.getElementById('playback'), {
+  get velno() { return velno; },
+  clock: () => clockMs(),
+  changed: () => {
+    // A jump has painted the frame as it went: all of it is shown.
+    velno.x.velno_paint();
+    present(true);
+    if (!velno.x.velno_playback_open()) {
+      gameOver();
+      return;
+    }
+    // The next timer message as the control has made it due.
+    if (timer) clearTimeout(timer);
+    nextTick = clockMs();
+    schedule();
+  },
+  again: () => replayGame(replayBytes, replayName),
+});
+const videoButton = new VideoButton(document.getElementById('save-video'),
+  document.getElementById('video-progress'), () => wasmBytes, (text) => say(text),
+  language === 'en' ? 1 : 0);
 // The high-score board, when there is one (board.js): a finished game may
 // be sent to it, and its runs play back here.
 const board = new Board(bar, status, {
@@ -187,10 +214,13 @@ function timerMessage() {
   const pads = readPads();
   velno.x.velno_set_stick(0, pads[0].x, pads[0].buttons);
   velno.x.velno_set_stick(1, pads[1].x, pads[1].buttons);
-  const due = velno.x.velno_timer(now) >>> 0;
+  // A replay plays through its controls.
+  const replay = mode === 'replay';
+  const due = (replay ? velno.x.velno_playback_timer(now) : velno.x.velno_timer(now)) >>> 0;
   paint();
+  if (replay) controls.show();
   if (!soundHint.hidden && soundRunning()) soundHint.hidden = true;
-  if (!velno.x.velno_window_open()) {
+  if (!(replay ? velno.x.velno_playback_open() : velno.x.velno_window_open())) {
     gameOver();
     return;
   }
@@ -199,7 +229,9 @@ function timerMessage() {
 }
 
 function schedule() {
-  const wait = Math.max(0, (nextTick - clockMs()) | 0);
+  // Faster than the game, a replay takes the ticks due once an animation
+  // frame, then paints once.
+  const wait = Math.max(mode === 'replay' && controls.fast ? 16 : 0, (nextTick - clockMs()) | 0);
   timer = setTimeout(timerMessage, wait);
 }
 
@@ -226,6 +258,8 @@ function clearLastGame() {
   if (pageTitle !== null) document.title = pageTitle;
   say('');
   if (replayLink.href.startsWith('blob:')) URL.revokeObjectURL(replayLink.href);
+  controls.end();
+  videoButton.withdraw();
   replayLink.removeAttribute('href');
   replayLink.removeAttribute('download');
   replayLink.hidden = true;
@@ -250,6 +284,7 @@ function startGame() {
     seed = velno.x.velno_daily_seed(day, course) >>> 0;
   }
   nextTick = velno.x.velno_start(seed, stored, clockMs()) >>> 0;
+  if (mode === 'replay') velno.x.velno_playback_begin(clockMs());
   present(true);
   pageTitle ??= document.title;
   document.title = velno.caption();
@@ -258,6 +293,13 @@ function startGame() {
     dailyDate ? word('dailyPlaying', dailyDate, course) : '');
   // The built-in player and replays start without a gesture: silent until one.
   soundHint.hidden = mode === 'player' || soundRunning();
+  if (mode === 'replay') {
+    controls.begin();
+    videoButton.offer(replayBytes, replayName);
+  } else {
+    controls.end();
+    videoButton.withdraw();
+  }
   sound.startMusic();
   schedule();
 }
@@ -277,6 +319,7 @@ function saveHiScore() {
 
 function gameOver() {
   soundHint.hidden = true;
+  if (mode === 'replay') controls.finished(); else controls.end();
   sound.stopMusic();
   sound.stop();
   if (timer) clearTimeout(timer);
@@ -313,6 +356,7 @@ function offerReplay() {
     `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
   replayLink.download = `${velno.hiScoreKey()}-${stamp}.vrp`;
   replayLink.hidden = false;
+  videoButton.offer(bytes, `${velno.hiScoreKey()}-${stamp}`);
   return bytes;
 }
 
@@ -321,6 +365,7 @@ function offerReplay() {
 function abortGame() {
   if (timer) clearTimeout(timer);
   timer = 0;
+  controls.end();
   sound.stopMusic();
   sound.stop();
   if (velno.x.velno_window_open()) {
@@ -407,6 +452,9 @@ function replayGame(bytes, name) {
     return;
   }
   mode = 'replay';
+  replayBytes = bytes;
+  replayName = String(name).replace(/[?#].*$/, '').split(/[/\\]/).filter(Boolean).pop()
+    ?.replace(/\.vrp$/i, '') || 'replay';
   startGame();
 }
 
@@ -472,6 +520,16 @@ function onKey(e, down) {
     return;
   }
   if (!keyboard) return;
+  // A replay's controls have keys of their own, also once it has ended.
+  const state = document.body.dataset.state;
+  if (down && mode === 'replay' && (state === 'playing' || state === 'over')) {
+    const taken = controls.key(e);
+    if (taken === null) return;
+    if (taken) {
+      e.preventDefault();
+      return;
+    }
+  }
   const ours = down ? keyboard.down(e.code) : keyboard.up(e.code);
   const playing = document.body.dataset.state === 'playing';
   if (ours && playing) e.preventDefault();
@@ -560,7 +618,8 @@ async function main() {
   fitCanvas();
   wire();
   try {
-    velno = await instantiateVelno(await loadWasm('velno.wasm'), sound);
+    wasmBytes = await loadWasm('velno.wasm');
+    velno = await instantiateVelno(wasmBytes, sound);
   } catch (e) {
     setState('failed');
     say(fromFileHint() ?? word('loadFailed', e.message));

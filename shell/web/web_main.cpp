@@ -3,7 +3,8 @@
 // whose exports the JavaScript host (velno.js) calls: the game timer (which
 // says when the next message is due), the game's keys by the page's key
 // names and the sticks, painting into a frame the page copies to its canvas,
-// the dialogs' behaviour, the high-score INI text and replays. The game is
+// the dialogs' behaviour, the high-score INI text and replays with their
+// controls. The game is
 // the shared runner's; sounds go back to the page through three imported
 // functions.
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "shell/common/effect_channel.h"
 #include "shell/common/ini.h"
 #include "shell/common/game_keys.h"
+#include "shell/common/playback.h"
 #include "shell/common/replay.h"
 #include "shell/common/runner.h"
 #include "shell/common/texts.h"
@@ -52,6 +55,9 @@ std::string out;
 std::string message;
 
 velno::dialog::DialogFlow* flow = nullptr;
+
+// The controls of the replay playing (none in other games).
+std::unique_ptr<velno::PlaybackController> playback;
 
 // The page's language: the dialogs' texts and the frame's pictures and words.
 // It is not the game's: replays and the game itself are the same in either.
@@ -211,6 +217,7 @@ VELNO_EXPORT(velno_hiscore_key) const char* velnoHiScoreKey() {
 // as `nowMs`.
 VELNO_EXPORT(velno_start) uint32_t velnoStart(uint32_t clockSeed, uint32_t storedHiScore,
                                               uint32_t nowMs) {
+    playback.reset();
     runner.setEffects(&sounds);
     runner.beginBeforeWindow();
     canvas->invalidateAll();
@@ -279,6 +286,68 @@ VELNO_EXPORT(velno_recording) const char* velnoRecording() {
 // what differs.
 VELNO_EXPORT(velno_playback_difference) const char* velnoPlaybackDifference() {
     return give(runner.finish().playbackDifference);
+}
+
+// ---- A replay's controls -------------------------------------------------------
+// A replay started by velno_start plays through the shared playback
+// controller: its timer instead of velno_timer, its controls by the names
+// of the keys that work them.
+
+// Takes over the replay velno_start has just started. A jump paints its
+// last ticks into the frame as they come (the page then shows it whole).
+VELNO_EXPORT(velno_playback_begin) void velnoPlaybackBegin(uint32_t nowMs) {
+    playback = std::make_unique<velno::PlaybackController>(runner);
+    playback->begin(&screen, &sounds, nowMs, [] {
+        if (canvas->hasDamage()) canvas->paint();
+    });
+}
+
+// One timer message of the replay at `nowMs`. Returns when the next is due.
+VELNO_EXPORT(velno_playback_timer) uint32_t velnoPlaybackTimer(uint32_t nowMs) {
+    if (!playback) return nowMs + TICK_PERIOD_MS;
+    return playback->timer(nowMs, foreground).nextDueMs;
+}
+
+// The control of the key named `name` (KeyboardEvent.key: " ", "ArrowRight",
+// "PageUp", "+", ...), at once. Returns 1 when the key is one.
+VELNO_EXPORT(velno_playback_key) int32_t velnoPlaybackKey(const char* name, int32_t size,
+                                                        uint32_t nowMs) {
+    const velno::PlaybackAction action =
+        velno::playbackActionForKey(std::string_view(name, static_cast<std::size_t>(size)));
+    if (!playback || action == velno::PlaybackAction::None) return 0;
+    playback->apply(action, nowMs);
+    return 1;
+}
+
+VELNO_EXPORT(velno_playback_seek) void velnoPlaybackSeek(double tick, uint32_t nowMs) {
+    if (playback) playback->seekTo(static_cast<int64_t>(tick), nowMs);
+}
+
+// The replay's window is open (or held at its end).
+VELNO_EXPORT(velno_playback_open) int32_t velnoPlaybackOpen() {
+    return playback && playback->windowOpen() ? 1 : 0;
+}
+VELNO_EXPORT(velno_playback_total) double velnoPlaybackTotal() {
+    return playback ? static_cast<double>(playback->position().total) : 0;
+}
+VELNO_EXPORT(velno_playback_paused) int32_t velnoPlaybackPaused() {
+    return playback && playback->paused() ? 1 : 0;
+}
+VELNO_EXPORT(velno_playback_held_at_end) int32_t velnoPlaybackHeldAtEnd() {
+    return playback && playback->heldAtEnd() ? 1 : 0;
+}
+VELNO_EXPORT(velno_playback_speed) int32_t velnoPlaybackSpeed() {
+    return playback ? playback->speedIndex() : velno::PLAYBACK_NORMAL_SPEED;
+}
+VELNO_EXPORT(velno_playback_speed_count) int32_t velnoPlaybackSpeedCount() {
+    return velno::PLAYBACK_SPEED_COUNT;
+}
+// Speed `index` as "x1/4" .. "x8", and `ticks` of the game as "M:SS.T".
+VELNO_EXPORT(velno_playback_speed_text) const char* velnoPlaybackSpeedText(int32_t index) {
+    return give(velno::formatPlaybackSpeed(index));
+}
+VELNO_EXPORT(velno_playback_time) const char* velnoPlaybackTime(double ticks) {
+    return give(velno::formatPlaybackTime(static_cast<uint64_t>(ticks > 0 ? ticks : 0)));
 }
 
 // ---- The daily challenge -----------------------------------------------------

@@ -42,7 +42,7 @@ const WORDS = {
   replayLink: NC_('page', 'このゲームのリプレイをダウンロード'),
   soundHint: NC_('page', '音を出すには、クリックするかキーを押してください。'),
   licences: NC_('page', 'ライセンス'),
-  licencesText: NC_('page', 'velno: MIT ライセンス ({LICENSE.txt})。このページには、IPA フォントのグリフ (IPA フォントライセンス v1.0)、TimGM6mb サウンドフォントで演奏した音楽 (GNU GPL バージョン 2)、velno.wasm の中に musl と cloudlibc の一部を含む wasi-libc (CC0-1.0、MIT、BSD-2-Clause) と LLVM の libc++ (Apache-2.0 LLVM 例外付き) も含まれています: {third-party.txt}。'),
+  licencesText: NC_('page', 'velno: MIT ライセンス ({LICENSE.txt})。このページには、IPA フォントのグリフ (IPA フォントライセンス v1.0)、TimGM6mb サウンドフォントで演奏した音楽 (GNU GPL バージョン 2)、velno.wasm の中に musl と cloudlibc の一部を含む wasi-libc (CC0-1.0、MIT、BSD-2-Clause) と LLVM の libc++ (Apache-2.0 LLVM 例外付き)、動画の保存に使う mediabunny (MPL-2.0) も含まれています: {third-party.txt}。'),
   demoPlaying: NC_('page', 'デモプレイ中です。'),
   replayPlaying: NC_('page', 'リプレイを再生しています。'),
   hiScoreNotKept: NC_('page', 'ハイスコアを保存できませんでした: {0}。'),
@@ -114,6 +114,29 @@ const WORDS = {
   boardUnreachableShort: NC_('page', '応答がありません'),
   boardNotRead: NC_('page', 'ランキングを読み込めませんでした: {0}'),
   dailyPlaying: NC_('page', '{0} のデイリーチャレンジ ({1}) です。'),
+
+  // The replay player's controls and the video of a game.
+  playback: NC_('page', 'リプレイの操作'),
+  playbackStart: NC_('page', '最初へ (Home)'),
+  playbackBack: NC_('page', '10 秒戻る (PageUp)'),
+  playbackStepBack: NC_('page', '一時停止して 1 ティック戻る (←)'),
+  playbackPause: NC_('page', '一時停止 (スペース)'),
+  playbackResume: NC_('page', '再生を続ける (スペース)'),
+  playbackStep: NC_('page', '一時停止して 1 ティック進む (→)'),
+  playbackForward: NC_('page', '10 秒進む (PageDown)'),
+  playbackEnd: NC_('page', '最後へ (End)'),
+  playbackSlower: NC_('page', '遅く (-)'),
+  playbackFaster: NC_('page', '速く (+)'),
+  playbackScrubber: NC_('page', 'リプレイの再生位置'),
+  // TRANSLATORS: {0} of {1} ticks, the time {2} of {3} (m:ss.s), the speed {4} (1/4 to 8).
+  playbackPosition: NC_('page', '{0} / {1} ティック、{2} / {3}、{4} 倍速'),
+  playbackPositionPaused: NC_('page', '{0} / {1} ティック、{2} / {3}、{4} 倍速、一時停止中'),
+  saveVideo: NC_('page', '動画を保存'),
+  saveVideoNoCodec: NC_('page', '動画を保存 (このブラウザーでは動画を作れません)'),
+  saveVideoProgress: NC_('page', '動画を作っています: {0} %'),
+  saveVideoDone: NC_('page', '動画を保存しました: {0}'),
+  saveVideoNoSound: NC_('page', '動画を保存しました: {0} (このブラウザーでは音声を作れないため音なし)'),
+  saveVideoFailed: NC_('page', '動画を作れませんでした: {0}'),
 };
 
 export const language = chooseLanguage(location.search,
