@@ -4,7 +4,8 @@
 // from its first tick, silently, and paints its last ticks as the window
 // does), and the same jump back from the end, which starts the game again.
 // A jump costs the ticks it plays, so the figures per tick give the jump to
-// the end of a game of any length (a 20-minute game has 33,334 ticks).
+// the end of a game of any length (a 20-minute game has 33,334 ticks): the
+// silent play's cost per tick, times the ticks, and the painted end.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -104,8 +105,26 @@ void jumpToStartFromEnd(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(replay.ticks);
 }
 
+// The silent part of a jump on its own: the whole game played headless,
+// nothing painted, no sound. Its cost per tick, times the ticks of a game,
+// plus the painted end, is the jump to the end of that game.
+void silentPlay(benchmark::State& state) {
+    SimOptions options;
+    options.replay = botGame(SEEDS[state.range(0)]);
+    long long ticks = 0;
+    for (auto _ : state) {
+        ticks = runSimulation(options, nullptr, nullptr).ticks;
+        benchmark::DoNotOptimize(ticks);
+    }
+    state.counters["ticks"] = static_cast<double>(ticks);
+    state.counters["ns_per_tick"] = benchmark::Counter(
+        static_cast<double>(ticks),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(silentPlay)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(jumpToEnd)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(jumpToStartFromEnd)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
