@@ -107,8 +107,10 @@ for case in webm:vp9:opus mp4:h264:aac; do
 done
 
 # --- Without the tune: a line says so, and the video still has its sound track.
-mkdir -p silent
-(cd silent && "$sim" --replay ../game.vrp --video quiet.mkv --video-scale 1 >/dev/null 2>err.txt) ||
+# (A copy of the program, away from the tune the build puts beside it.)
+mkdir -p silent/bin
+cp "$sim" silent/bin/velno-sim
+(cd silent && bin/velno-sim --replay ../game.vrp --video quiet.mkv --video-scale 1 >/dev/null 2>err.txt) ||
   fail "without the tune: the export failed"
 grep -q "no VELNO.MID found; the video has no music" silent/err.txt ||
   fail "without the tune: no message ($(cat silent/err.txt))"
