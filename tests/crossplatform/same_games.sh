@@ -82,21 +82,29 @@ for platform in linux wasm; do
 done
 
 # Windows, in one Wine session: record every game with both programs, then
-# play back the replays recorded on the other platforms.
+# play back the replays recorded on the other platforms. Now and then Wine's
+# cmd fails to start a program at all (it says it cannot recognize the
+# command, status 9009, and the program never ran): such a job is started
+# once more, and a second such failure stays a failure.
+job() {  # COMMAND RC_FILE
+    echo "$1"
+    echo "if %ERRORLEVEL% EQU 9009 $1"
+    echo "echo %ERRORLEVEL% >$2"
+}
 {
     echo '@echo off'
     for bits in 64 32; do
         for name in "${names[@]}"; do
-            echo "velno-sim$bits.exe ${options[$name]} --dump --record win$bits\\$name.vrp >win$bits\\$name.dump 2>win$bits\\$name.err"
-            echo "echo %ERRORLEVEL% >win$bits\\$name.rc"
+            job "velno-sim$bits.exe ${options[$name]} --dump --record win$bits\\$name.vrp >win$bits\\$name.dump 2>win$bits\\$name.err" \
+                "win$bits\\$name.rc"
         done
     done
     for bits in 64 32; do
         for from in $platforms; do
             [ "$from" = "win$bits" ] && continue
             for name in "${names[@]}"; do
-                echo "velno-sim$bits.exe --replay $from\\$name.vrp >win$bits\\from-$from-$name.out 2>&1"
-                echo "echo %ERRORLEVEL% >win$bits\\from-$from-$name.rc"
+                job "velno-sim$bits.exe --replay $from\\$name.vrp >win$bits\\from-$from-$name.out 2>&1" \
+                    "win$bits\\from-$from-$name.rc"
             done
         done
     done
