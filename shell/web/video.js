@@ -134,24 +134,14 @@ export async function makeVideo(wasm, bytes, language, progress = () => {}) {
   const total = Math.max(1, replayTicks(bytes));
 
   // The frames, encoded as they are made; the encoder's queue kept short.
-  const chunks = [];
-  let videoMeta = null;
-  let failure = null;
-  const encoder = new VideoEncoder({
-    output: (chunk, meta) => {
-      const data = new Uint8Array(chunk.byteLength);
-      chunk.copyTo(data);
-      chunks.push({ type: chunk.type, timestamp: chunk.timestamp, duration: chunk.duration, data });
-      if (meta?.decoderConfig && !videoMeta) videoMeta = meta;
-    },
-    error: (e) => { failure = e; },
-  });
+  const got = collector();
+  const encoder = new VideoEncoder(got);
   encoder.configure(video.config);
   const pixels = new Uint32Array(WIDTH * SCALE * HEIGHT * SCALE);
   const pixelBytes = new Uint8Array(pixels.buffer);
   let k = 0;
   for (; k < total && x.velno_window_open(); k++) {
-    if (failure) throw failure;
+    if (got.failure) throw got.failure;
     scaleUp(game.frameBytes(), pixels);
     const frame = new VideoFrame(pixelBytes, {
       format: 'RGBA', codedWidth: WIDTH * SCALE, codedHeight: HEIGHT * SCALE,
@@ -173,7 +163,7 @@ export async function makeVideo(wasm, bytes, language, progress = () => {}) {
   const frames = k;
   await encoder.flush();
   encoder.close();
-  if (failure) throw failure;
+  if (got.failure) throw got.failure;
 
   // The sound of those frames.
   let audioChunks = [];
@@ -214,12 +204,13 @@ export async function makeVideo(wasm, bytes, language, progress = () => {}) {
   await output.start();
   const packet = (c) => new mb.EncodedPacket(c.data, c.type, c.timestamp / 1e6, c.duration / 1e6);
   let a = 0;
+  const chunks = got.chunks;
   for (let i = 0; i < chunks.length; i++) {
     while (audioTrack && a < audioChunks.length && audioChunks[a].timestamp <= chunks[i].timestamp) {
       await audioTrack.add(packet(audioChunks[a]), a === 0 ? audioMeta : undefined);
       a++;
     }
-    await videoTrack.add(packet(chunks[i]), i === 0 ? videoMeta : undefined);
+    await videoTrack.add(packet(chunks[i]), i === 0 ? got.meta : undefined);
   }
   for (; audioTrack && a < audioChunks.length; a++) {
     await audioTrack.add(packet(audioChunks[a]), a === 0 ? audioMeta : undefined);
@@ -233,19 +224,23 @@ export async function makeVideo(wasm, bytes, language, progress = () => {}) {
   };
 }
 
+// What an encoder gives, kept: its chunks as bytes, the first decoder
+// configuration and any error. Passed as the encoder's init (output, error).
+function collector() {
+  const got = { chunks: [], meta: null, failure: null };
+  got.output = (chunk, meta) => {
+    const data = new Uint8Array(chunk.byteLength);
+    chunk.copyTo(data);
+    got.chunks.push({ type: chunk.type, timestamp: chunk.timestamp, duration: chunk.duration, data });
+    if (meta?.decoderConfig && !got.meta) got.meta = meta;
+  };
+  got.error = (e) => { got.failure = e; };
+  return got;
+}
+
 async function encodeAudio(buffer, config) {
-  const chunks = [];
-  let meta = null;
-  let failure = null;
-  const encoder = new AudioEncoder({
-    output: (chunk, m) => {
-      const data = new Uint8Array(chunk.byteLength);
-      chunk.copyTo(data);
-      chunks.push({ type: chunk.type, timestamp: chunk.timestamp, duration: chunk.duration, data });
-      if (m?.decoderConfig && !meta) meta = m;
-    },
-    error: (e) => { failure = e; },
-  });
+  const got = collector();
+  const encoder = new AudioEncoder(got);
   encoder.configure(config);
   const left = buffer.getChannelData(0);
   const right = buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : left;
@@ -264,8 +259,8 @@ async function encodeAudio(buffer, config) {
   }
   await encoder.flush();
   encoder.close();
-  if (failure) throw failure;
-  return { chunks, meta };
+  if (got.failure) throw got.failure;
+  return { chunks: got.chunks, meta: got.meta };
 }
 
 // The number of ticks of a replay file, from its footer ("VEND", u64 ticks,

@@ -12,18 +12,9 @@
 #include "render/frame_canvas.h"
 #include "scenes.h"
 #include "shell/sim/simulation.h"
+#include "tests/render/frame_hash.h"
 
 namespace {
-
-uint64_t frameHash(const FrameCanvas& canvas) {
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a, a pixel at a time
-    const uint32_t* pixels = canvas.pixels();
-    for (int32_t i = 0; i < FrameCanvas::WIDTH * FrameCanvas::HEIGHT; ++i) {
-        hash ^= pixels[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 void printHash(const char* what, long long number, uint64_t hash) {
     std::printf("%s %lld %016llx\n", what, number, static_cast<unsigned long long>(hash));

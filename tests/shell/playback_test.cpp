@@ -20,6 +20,7 @@
 #include "shell/common/replay.h"
 #include "shell/common/runner.h"
 #include "shell/sim/simulation.h"
+#include "tests/render/frame_hash.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ using velno::PlaybackAction;
 using velno::PlaybackController;
 using velno::PlaybackPosition;
 using velno::PlaybackStep;
-
-uint64_t frameHash(const FrameCanvas& canvas) {
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a, a pixel at a time
-    const uint32_t* pixels = canvas.pixels();
-    for (int32_t i = 0; i < FrameCanvas::WIDTH * FrameCanvas::HEIGHT; ++i) {
-        hash ^= pixels[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 // The whole game state as velno-sim's dump prints it.
 std::string stateText() {

@@ -32,6 +32,12 @@ total=$(sed -n 's/^end ticks \([0-9]*\) .*/\1/p' sim.log)
 title() { xdotool getwindowname "$1"; }
 # The tick a title shows: "CAPTION - TICK/TOTAL ...".
 tick_of() { sed -n 's|.* - \([0-9]*\)/[0-9]* .*|\1|p' <<<"$1"; }
+# Starts velno --replay of the game at scale 1; sets pid and id (its window).
+start_replay() {
+    "$VELNO" --replay game.vrp --scale 1 2>"$WORK/velno.log" &
+    pid=$!
+    id=$(window_titled "$CAPTION") || fail "no replay window"
+}
 
 # The window's picture against velno-sim's for tick $2, pixel for pixel.
 same_as_sim() {
@@ -44,9 +50,7 @@ same_as_sim() {
 }
 
 echo "== paused at once, 10 s on, three ticks on"
-"$VELNO" --replay game.vrp --scale 1 2>"$WORK/velno.log" &
-pid=$!
-id=$(window_titled "$CAPTION") || fail "no replay window"
+start_replay
 press space
 paused=$(title "$id")
 echo "$paused"
@@ -83,9 +87,7 @@ wait_exit $pid
 [ "$RC" = 0 ] || fail "Escape: exit status $RC"
 
 echo "== resumed at the end, the playback ends as recorded"
-"$VELNO" --replay game.vrp --scale 1 2>"$WORK/velno.log" &
-pid=$!
-id=$(window_titled "$CAPTION") || fail "no replay window"
+start_replay
 press End
 press space
 wait_exit $pid

@@ -10,29 +10,20 @@ fail() {
 
 # Waits up to 30 s (by the clock, however slow each search is on a loaded
 # machine) for a visible window whose title is exactly $1; prints its id.
-window_named() {
-    # (xdotool's own name search does not match non-ASCII titles.)
-    local id deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
+window_named() { find_window exact "$1"; }
 
 # As window_named, for a window whose title starts with $1 (a replay's window
 # adds its position to the caption).
-window_titled() {
+window_titled() { find_window prefix "$1"; }
+
+# find_window exact|prefix TITLE
+find_window() {
+    # (xdotool's own name search does not match non-ASCII titles.)
     local id name deadline=$((SECONDS + 30))
     while [ "$SECONDS" -lt "$deadline" ]; do
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
             name=$(xdotool getwindowname "$id" 2>/dev/null || true)
-            if [ "${name#"$1"}" != "$name" ]; then
+            if [ "$name" = "$2" ] || { [ "$1" = prefix ] && [ "${name#"$2"}" != "$name" ]; }; then
                 echo "$id"
                 return 0
             fi
